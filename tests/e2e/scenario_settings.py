@@ -1,0 +1,163 @@
+#!/usr/bin/python3
+"""First run and the settings popout, the way a person does them: a fresh start shows the
+launch-at-login offer, then the welcome tour, then the list; in the settings popout "Row
+size" makes the listener rows shorter, "Open Quaylight at login" writes the autostart
+entry, and the shortcut switch decides whether Super+Alt+P opens the panel. Each change is
+read back from the settings file and from what the user sees (accessibility tree, X11)."""
+import configparser
+import os
+import subprocess
+import sys
+import time
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import quaylight_e2e as e2e  # noqa: E402
+
+LISTENER = r"""
+import socket, sys
+s = socket.socket()
+s.bind(("127.0.0.1", 0))
+s.listen(4)
+print(s.getsockname()[1], flush=True)
+sys.stdin.read()
+"""
+
+
+def stored(run):
+    """The settings file as the application wrote it: {group: {key: value}}."""
+    parser = configparser.RawConfigParser()
+    parser.optionxform = str
+    parser.read(os.path.join(run.home, ".config", "Quaylight", "Quaylight.conf"))
+    return {s: dict(parser.items(s)) for s in parser.sections()}
+
+
+def stored_value(run, key):
+    for values in stored(run).values():
+        if key in values:
+            return values[key]
+    return None
+
+
+def shown(tree, name, role=None):
+    return next((n for n in tree["nodes"] if n["name"] == name and "showing" in n["states"]
+                 and (role is None or n["role"] == role)), None)
+
+
+def press(run, name, role=None):
+    """Clicks a control found by its accessible name, in the panel's visible part."""
+    def find():
+        node = shown(run.atspi(), name, role)
+        if not node or not node["extents"]:
+            return None
+        x, y, w, h = node["extents"]
+        return node if 0 < y + h // 2 < 800 else None
+    node = e2e.wait_for(f"AT-SPI: '{name}' on screen", find)
+    x, y, w, h = node["extents"]
+    run.click(x + w // 2, y + h // 2)
+    return node
+
+
+def row_height(run, pid):
+    """Height of the list row that names `pid` (the label's parent in the tree)."""
+    nodes = run.atspi()["nodes"]
+    for i, n in enumerate(nodes):
+        if n["name"] == f"PID {pid}" and "showing" in n["states"]:
+            for p in reversed(nodes[:i]):
+                if p["depth"] == n["depth"] - 1:
+                    return p["extents"][3] if p["extents"] else None
+    return None
+
+
+def test(run):
+    listener = subprocess.Popen([e2e.SYS_PY, "-c", LISTENER], env=run.env, stdin=subprocess.PIPE,
+                                stdout=subprocess.PIPE, text=True, preexec_fn=e2e._child_setup)
+    run.procs.append(("listener", listener))
+    open(os.path.join(run.dir, "listener.log"), "w").close()
+    port = int(listener.stdout.readline())
+    e2e.ok(f"listener {listener.pid} on 127.0.0.1:{port}")
+
+    # A fresh first run: no settings file at all.
+    run.start_app()
+    icon = run.docked_icon()
+    cx, cy = icon["x"] + icon["w"] // 2, icon["y"] + icon["h"] // 2
+    if not run.panel_window(True)():
+        run.click(cx, cy)
+    panel = run.wait_panel(True, "the first start")
+    e2e.wait_for("AT-SPI: the launch-at-login offer", lambda: shown(run.atspi(), "Open at Login", "push button"))
+    e2e.ok("the offer shows first")
+    if os.environ.get("E2E_SHOTS"):
+        run.screenshot("shot-offer")
+    press(run, "Not now")
+    e2e.wait_for("AT-SPI: the welcome tour", lambda: shown(run.atspi(), "Skip"))
+    e2e.ok("then the welcome tour")
+    if os.environ.get("E2E_SHOTS"):
+        run.screenshot("shot-tour")
+    press(run, "Skip")
+    e2e.wait_for("AT-SPI: the list's search field", lambda: shown(run.atspi(), "Search listeners"))
+    e2e.ok("then the list")
+    for key in ("launchAtLoginOfferCompleted", "walkthroughCompleted", "quaylightOnboardingComplete"):
+        e2e.check(stored_value(run, key) == "true", f"{key} stored true")
+    e2e.check(stored_value(run, "launchAtLoginEnabled") == "false", "launchAtLoginEnabled stored false")
+
+    # Our row, alone under the search, at its comfortable height.
+    run.click(panel["x"] + 400, panel["y"] + 81)
+    run.run("xdotool", "type", "--delay", "30", str(port))
+    comfortable = e2e.wait_for("the listener's row", lambda: row_height(run, listener.pid))
+    e2e.ok(f"the row is {comfortable}px high")
+
+    # Row size: Compact, stored, and the row is shorter.
+    press(run, "Settings", "push button")
+    press(run, "Row size", "combo box")
+    press(run, "Compact")
+    e2e.wait_for("display.rowDensity stored compact", lambda: stored_value(run, "display.rowDensity") == "compact")
+    e2e.ok("Row size: compact stored")
+    if os.environ.get("E2E_SHOTS"):
+        run.screenshot("shot-settings")
+
+    # The shortcut switch: off stores false; Super+Alt+P no longer opens the panel.
+    press(run, "Keyboard shortcut", "check box")
+    e2e.wait_for("the shortcut stored off", lambda: stored_value(run, "controls.globalShortcutEnabled") == "false")
+    e2e.ok("the shortcut switch: off stored")
+
+    # Open Quaylight at login: on writes the autostart entry and stores true.
+    autostart = os.path.join(run.home, ".config", "autostart", "quaylight.desktop")
+    e2e.check(not os.path.exists(autostart), "no autostart entry yet")
+    run.run("xdotool", "mousemove", str(panel["x"] + 350), str(panel["y"] + 300))
+    for _ in range(12):
+        run.run("xdotool", "click", "5")
+    press(run, "Open Quaylight at login", "check box")
+    e2e.wait_for("the autostart entry", lambda: os.path.exists(autostart))
+    with open(autostart) as f:
+        entry = f.read()
+    program = next((line[len("Exec="):].split()[0].strip('"') for line in entry.splitlines()
+                    if line.startswith("Exec=")), None)
+    e2e.check(program and os.path.realpath(program) == os.path.realpath(run.app_path),
+              f"the autostart entry starts the quaylight command ({program})")
+    e2e.wait_for("launchAtLoginEnabled stored true", lambda: stored_value(run, "launchAtLoginEnabled") == "true")
+    e2e.ok("Open Quaylight at login: the entry exists and true is stored")
+
+    # Back to the list: the row is shorter now.
+    press(run, "Close Settings", "push button")
+    compact = e2e.wait_for("the listener's row", lambda: row_height(run, listener.pid))
+    e2e.check(compact < comfortable, f"the compact row ({compact}px) is shorter than the comfortable one "
+              f"({comfortable}px)")
+
+    run.key("Escape")
+    run.wait_panel(False, "Escape")
+    run.key("super+alt+p")
+    e2e.stays("Super+Alt+P leaves the panel closed with the shortcut off", run.panel_window(False))
+    run.click(cx, cy)
+    run.wait_panel(True, "a click on the icon")
+    press(run, "Settings", "push button")
+    press(run, "Keyboard shortcut", "check box")
+    e2e.wait_for("the shortcut stored on", lambda: stored_value(run, "controls.globalShortcutEnabled") == "true")
+    run.key("Escape")
+    run.wait_panel(False, "Escape")
+    time.sleep(0.3)
+    run.key("super+alt+p")
+    run.wait_panel(True, "Super+Alt+P with the shortcut on again")
+    e2e.ok("the shortcut switch decides whether Super+Alt+P opens the panel")
+
+
+if __name__ == "__main__":
+    sys.exit(e2e.main(test))
