@@ -403,23 +403,17 @@ std::optional<std::optional<std::string>> Libproc::inspectableExecutablePath(std
 }
 
 std::vector<RawListeningSocket> Libproc::listeningSockets(std::int32_t pid, const ListeningSocketTable& table) const {
-    std::vector<RawListeningSocket> sockets;
-    for (const auto inode : listeningSocketInodes(pid, table))
-        if (const RawListeningSocket* socket = table.find(inode)) sockets.push_back(*socket);
-    return sockets;
-}
-
-std::vector<std::uint64_t> Libproc::listeningSocketInodes(std::int32_t pid, const ListeningSocketTable& table) const {
     if (table.empty() || pid < 1 || !rootfd_) return {};
-    return inodesInFdDirectory(
+    return socketsInFdDirectory(
         OwnedDescriptor(::openat(rootfd_.get(), PidPath(pid, "fd").text, O_RDONLY | O_DIRECTORY | O_CLOEXEC)), table);
 }
 
-std::vector<std::uint64_t> Libproc::inodesInFdDirectory(OwnedDescriptor fdDirectory, const ListeningSocketTable& table) {
-    std::vector<std::uint64_t> inodes;
-    if (!fdDirectory) return inodes;
+std::vector<RawListeningSocket> Libproc::socketsInFdDirectory(OwnedDescriptor fdDirectory,
+                                                              const ListeningSocketTable& table) {
+    std::vector<RawListeningSocket> sockets;
+    if (!fdDirectory) return sockets;
     constexpr std::string_view prefix = "socket:[";
-    std::vector<std::pair<int, std::uint64_t>> found;
+    std::vector<std::pair<int, const RawListeningSocket*>> found;
     forEachNumericEntry(fdDirectory.get(), [&](const char* name) {
         char target[64];
         ssize_t n = ::readlinkat(fdDirectory.get(), name, target, sizeof target);
@@ -427,14 +421,16 @@ std::vector<std::uint64_t> Libproc::inodesInFdDirectory(OwnedDescriptor fdDirect
         std::string_view link(target, static_cast<std::size_t>(n));
         if (!link.starts_with(prefix) || link.back() != ']') return;
         auto inode = parseInt<std::uint64_t>(link.substr(prefix.size(), link.size() - prefix.size() - 1));
-        if (inode && table.find(*inode)) found.emplace_back(parseInt<int>(name).value_or(0), *inode);
+        if (!inode) return;
+        if (const RawListeningSocket* socket = table.find(*inode))
+            found.emplace_back(parseInt<int>(name).value_or(0), socket);
     });
     // The kernel lists descriptors in ascending order already; sorting keeps that promise
     // independent of it.
     std::sort(found.begin(), found.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
-    inodes.reserve(found.size());
-    for (const auto& [descriptor, inode] : found) inodes.push_back(inode);
-    return inodes;
+    sockets.reserve(found.size());
+    for (const auto& [descriptor, socket] : found) sockets.push_back(*socket);
+    return sockets;
 }
 
 }  // namespace quaylight

@@ -49,16 +49,12 @@ void readTask(const Libproc::Process& process, ProcessSnapshot& snapshot) {
 std::uint32_t ProcessReader::currentUID() { return ::getuid(); }
 
 std::optional<ProcessSnapshot> ProcessReader::enrichedSnapshot(std::int32_t pid, std::uint32_t myUID,
-                                                               bool includeArgv,
-                                                               RememberedArguments* remembered) const {
+                                                               bool includeArgv) const {
     auto opened = openProcess(proc, pid, myUID, true);
     if (!opened) return std::nullopt;
     auto& [process, snapshot] = *opened;
     readTask(process, snapshot);
-    if (includeArgv && remembered)
-        snapshot.argv = remembered->arguments(snapshot.identity, [&process] { return process.argv(); });
-    else if (includeArgv)
-        snapshot.argv = process.argv();
+    if (includeArgv) snapshot.argv = process.argv();
     snapshot.bundleIdentifier = BundleID::forExecutablePath(snapshot.executablePath);
     return snapshot;
 }

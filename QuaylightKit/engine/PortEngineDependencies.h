@@ -4,14 +4,11 @@
 
 #include <cstdint>
 #include <functional>
-#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "ProcessCoreKit/platform/Libproc.h"
-#include "ProcessCoreKit/platform/ListeningSocketOwners.h"
-#include "ProcessCoreKit/reader/RememberedArguments.h"
 #include "ProcessCoreKit/records/ProcessSnapshot.h"
 #include "ProcessCoreKit/records/RawListeningSocket.h"
 #include "ProcessCoreKit/support/Time.h"
@@ -56,23 +53,8 @@ struct PortEngineDependencies {
 
     // The machine's procfs readers, the file system and the wall clock.
     static PortEngineDependencies live();
-    // The same for an engine that scans again and again (the open panel's): which process
-    // holds which listening socket is remembered from scan to scan while the kernel's set of
-    // listening sockets stays the same, and the owners' arguments by their identity; every
-    // process is walked and every owner's arguments read again every few scans (see
-    // ListeningSocketOwners, RememberedArguments). Never for the checks before a stop, which
-    // read afresh.
-    static PortEngineDependencies liveForRepeatedScans();
-
-    // What an engine that scans again and again remembers from one scan to the next; a new
-    // scan begins with each call of `listeningSocketReader`.
-    struct ScanMemory {
-        std::shared_ptr<ListeningSocketOwners> owners;
-        std::shared_ptr<RememberedArguments> arguments;
-    };
-    // The same reads from `proc`, which must outlive the dependencies (a fixture /proc tree),
-    // remembering in `memory` from scan to scan what it holds room for.
-    static PortEngineDependencies reading(const Libproc& proc, ScanMemory memory = {});
+    // The same reads from `proc`, which must outlive the dependencies (a fixture /proc tree).
+    static PortEngineDependencies reading(const Libproc& proc);
 };
 
 }  // namespace quaylight

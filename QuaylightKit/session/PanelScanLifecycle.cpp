@@ -13,8 +13,12 @@ struct PanelScanLifecycle::Core {
 
 PanelScanLifecycle::SessionFactory PanelScanLifecycle::liveSessions(std::shared_ptr<WorkerPool> pool,
                                                                     std::function<bool()> isLowPowerModeEnabled) {
+    // Every scan reads every process afresh, as the scan command does: a listening socket
+    // passed to a running process, or closed by one of the processes sharing it, changes
+    // nothing a cheaper test could see, and a row naming its old holder would be stopped
+    // in its place.
     return [pool = std::move(pool), lowPower = std::move(isLowPowerModeEnabled)](const PanelScanConfiguration& c) {
-        return PortScanSession::make(PortEngine(PortEngineDependencies::liveForRepeatedScans()), c.defaultFilter, c.lastUsedFilter, pool, lowPower, c.batteryMode);
+        return PortScanSession::make(PortEngine(PortEngineDependencies::live()), c.defaultFilter, c.lastUsedFilter, pool, lowPower, c.batteryMode);
     };
 }
 

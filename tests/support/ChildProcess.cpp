@@ -70,6 +70,16 @@ std::string ChildProcess::readLine() {
     }
 }
 
+bool ChildProcess::write(std::string_view text) {
+    while (!text.empty() && input_ >= 0) {
+        ssize_t n = ::write(input_, text.data(), text.size());
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        text.remove_prefix(static_cast<std::size_t>(n));
+    }
+    return text.empty();
+}
+
 int ChildProcess::finish() {
     if (input_ >= 0) {
         close(input_);

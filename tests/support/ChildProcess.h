@@ -7,6 +7,7 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace quaylight::testsupport {
@@ -24,6 +25,8 @@ public:
     pid_t pid() const { return pid_; }
     // The next line of its standard output (without the newline); empty at end of file.
     std::string readLine();
+    // Writes `text` to its standard input; false when it could not take all of it.
+    bool write(std::string_view text);
     // Closes its standard input and waits for it to exit; returns the wait status.
     int finish();
     // Sends a signal and waits for it to exit; returns the wait status.

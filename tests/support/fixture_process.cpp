@@ -9,15 +9,23 @@
 //   --name NAME          set the command name (prctl)
 //   --exec PATH          after forking the workers, become PATH (no arguments); the workers
 //                        stay the fixture, so the pool's supervisor is another program
-// It prints "ports P1 P2 ...\n" (listening ports in argument order) and, with workers,
-// "workers W1 W2 ...\n", then waits until its standard input closes. Any other argument
-// is ignored, so tests can give it an argv of their choosing.
+//   --detach             run in a grandchild of the process started, which ends at once: the
+//                        fixture is then no descendant of the test (as a user's server is not)
+//   --hand-over          fork a receiver before opening the sockets; at the first byte on
+//                        standard input, pass every listening socket to it over a socketpair
+//                        (SCM_RIGHTS) and close them here; both keep running
+// It prints, with --detach, "pid P\n" (its own PID) first; then "ports P1 P2 ...\n"
+// (listening ports in argument order); with --hand-over "receiver R\n", and "handed over\n"
+// once the receiver holds the sockets and this process no longer does; with workers,
+// "workers W1 W2 ...\n". It waits until its standard input closes. Any other argument is
+// ignored, so tests can give it an argv of their choosing.
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/prctl.h>
 #include <sys/socket.h>
+#include <sys/uio.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -76,11 +84,93 @@ void waitForStdinClose() {
     }
 }
 
+bool hasArgument(int argc, char** argv, const char* wanted) {
+    for (int i = 1; i < argc; ++i)
+        if (std::strcmp(argv[i], wanted) == 0) return true;
+    return false;
+}
+
+// The receiving end of --hand-over: takes the sockets sent over `channel`, acknowledges
+// them with one byte, and keeps them until the sender ends (its standard input is the
+// sender's to read).
+[[noreturn]] void receiveSockets(int channel) {
+    std::vector<int> held;
+    for (;;) {
+        char byte;
+        iovec data{&byte, 1};
+        alignas(cmsghdr) char control[CMSG_SPACE(sizeof(int) * 64)];
+        msghdr message{};
+        message.msg_iov = &data;
+        message.msg_iovlen = 1;
+        message.msg_control = control;
+        message.msg_controllen = sizeof control;
+        if (recvmsg(channel, &message, 0) <= 0) _exit(0);  // the sender is gone
+        for (cmsghdr* c = CMSG_FIRSTHDR(&message); c; c = CMSG_NXTHDR(&message, c)) {
+            if (c->cmsg_level != SOL_SOCKET || c->cmsg_type != SCM_RIGHTS) continue;
+            const std::size_t count = (c->cmsg_len - CMSG_LEN(0)) / sizeof(int);
+            for (std::size_t i = 0; i < count; ++i) {
+                int fd;
+                std::memcpy(&fd, CMSG_DATA(c) + i * sizeof(int), sizeof fd);
+                held.push_back(fd);
+            }
+        }
+        if (write(channel, "k", 1) != 1) _exit(2);
+    }
+}
+
+// Sends `sockets` to the receiver, waits until it holds them, then closes them here.
+void handOver(int channel, std::vector<int>& sockets) {
+    char byte = 'h';
+    iovec data{&byte, 1};
+    std::vector<char> control(CMSG_SPACE(sizeof(int) * sockets.size()));
+    msghdr message{};
+    message.msg_iov = &data;
+    message.msg_iovlen = 1;
+    message.msg_control = control.data();
+    message.msg_controllen = control.size();
+    cmsghdr* c = CMSG_FIRSTHDR(&message);
+    c->cmsg_level = SOL_SOCKET;
+    c->cmsg_type = SCM_RIGHTS;
+    c->cmsg_len = CMSG_LEN(sizeof(int) * sockets.size());
+    std::memcpy(CMSG_DATA(c), sockets.data(), sizeof(int) * sockets.size());
+    if (sendmsg(channel, &message, 0) != 1) fail("sendmsg");
+    if (read(channel, &byte, 1) != 1) fail("acknowledgement");
+    for (int fd : sockets) close(fd);
+    sockets.clear();
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-    prctl(PR_SET_PDEATHSIG, SIGTERM);
+    if (hasArgument(argc, argv, "--detach")) {
+        // The grandchild goes to the reaper above the test; it ends when its input closes.
+        pid_t child = fork();
+        if (child < 0) fail("fork");
+        if (child > 0) _exit(0);
+        std::printf("pid %d\n", static_cast<int>(getpid()));
+    } else {
+        prctl(PR_SET_PDEATHSIG, SIGTERM);
+    }
+    int channel = -1;
+    pid_t receiver = 0;
+    if (hasArgument(argc, argv, "--hand-over")) {
+        int pair[2];
+        if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, pair) != 0) fail("socketpair");
+        const pid_t sender = getpid();
+        std::fflush(stdout);
+        receiver = fork();
+        if (receiver < 0) fail("fork");
+        if (receiver == 0) {
+            prctl(PR_SET_PDEATHSIG, SIGTERM);
+            if (getppid() != sender) _exit(0);
+            close(pair[0]);
+            receiveSockets(pair[1]);
+        }
+        close(pair[1]);
+        channel = pair[0];
+    }
     std::vector<int> ports;
+    std::vector<int> listening;
     int workers = 0;
     bool spin = false;
     std::string execPath;
@@ -98,6 +188,7 @@ int main(int argc, char** argv) {
             int fd = bindSocket(arg == "--listen" ? next() : "::", SOCK_STREAM, arg == "--listen-dual");
             if (listen(fd, 16) != 0) fail("listen");
             ports.push_back(portOf(fd));
+            listening.push_back(fd);
         } else if (arg == "--udp") {
             bindSocket(next(), SOCK_DGRAM, false);
         } else if (arg == "--connect") {
@@ -123,6 +214,7 @@ int main(int argc, char** argv) {
     std::string line = "ports";
     for (int port : ports) line += " " + std::to_string(port);
     std::printf("%s\n", line.c_str());
+    if (receiver > 0) std::printf("receiver %d\n", static_cast<int>(receiver));
 
     std::vector<pid_t> children;
     const pid_t supervisor = getpid();
@@ -158,6 +250,16 @@ int main(int argc, char** argv) {
             char c;
             if (poll(&input, 1, 0) > 0 && read(STDIN_FILENO, &c, 1) <= 0) break;
         }
+    } else if (channel >= 0) {
+        char c;
+        if (read(STDIN_FILENO, &c, 1) == 1) {
+            handOver(channel, listening);
+            std::printf("handed over\n");
+            std::fflush(stdout);
+            waitForStdinClose();
+        }
+        kill(receiver, SIGTERM);
+        waitpid(receiver, nullptr, 0);
     } else {
         waitForStdinClose();
     }

@@ -11,7 +11,6 @@
 #include "ProcessCoreKit/platform/ListeningSocketTable.h"
 #include "ProcessCoreKit/agents/AgentProcessGraph.h"
 #include "ProcessCoreKit/reader/ProcessReader.h"
-#include "ProcessCoreKit/reader/RememberedArguments.h"
 #include "ProcessCoreKit/recognition/AgentProcessDetector.h"
 #include "tests/support/CodexProcTree.h"
 #include "tests/support/TempDir.h"
@@ -102,27 +101,6 @@ TEST_F(FixtureProcTree, EnrichedSnapshotReadsEverythingOfTheUsersProcess) {
     EXPECT_EQ(proc.currentWorkingDirectory(100), "/home/u/project");
 }
 
-TEST_F(FixtureProcTree, RememberedArgumentsFollowTheProcessNotItsPID) {
-    Libproc proc(dir.path().string());
-    ProcessReader reader{proc};
-    RememberedArguments remembered(10);
-    const std::vector<std::string> server{"node", "server.js", "--port"};
-    remembered.beginScan();
-    EXPECT_EQ(reader.enrichedSnapshot(100, ::geteuid(), true, &remembered)->argv, server);
-
-    // A rewritten title is not read again by the next scan; a new process under the same PID
-    // (another start time) is.
-    dir.write("100/cmdline", std::string("node: title\0", 12));
-    remembered.beginScan();
-    EXPECT_EQ(reader.enrichedSnapshot(100, ::geteuid(), true, &remembered)->argv, server);
-    dir.write("100/cmdline", std::string("other\0", 6));
-    dir.write("100/stat", "100 (other) S 1 1 1 0 -1 0 0 0 0 0 250 150 0 0 20 0 1 0 99999 1000 512\n");
-    remembered.beginScan();
-    EXPECT_EQ(reader.enrichedSnapshot(100, ::geteuid(), true, &remembered)->argv, std::vector<std::string>{"other"});
-    // Without argv asked, nothing is read or given.
-    EXPECT_FALSE(reader.enrichedSnapshot(100, ::geteuid(), false, &remembered)->argv);
-}
-
 TEST_F(FixtureProcTree, MatchesSocketDescriptorsAgainstTheListeningTable) {
     Libproc proc(dir.path().string());
     auto table = ListeningSocketTable::fetch(proc);
@@ -135,11 +113,6 @@ TEST_F(FixtureProcTree, MatchesSocketDescriptorsAgainstTheListeningTable) {
     EXPECT_EQ(sockets[1].family, AddressFamily::ipv6);
     EXPECT_TRUE(proc.listeningSockets(300, table).empty());
     EXPECT_TRUE(proc.listeningSockets(100, ListeningSocketTable{}).empty());
-    // The same two as the table's inodes: the established socket 33333 is not one.
-    EXPECT_EQ(proc.listeningSocketInodes(100, table), (std::vector<std::uint64_t>{11111, 55555}));
-    const auto inodes = table.inodes();
-    EXPECT_EQ(inodes.front(), 11111u);
-    EXPECT_TRUE(std::is_sorted(inodes.begin(), inodes.end()));
 }
 
 TEST_F(FixtureProcTree, AnotherUsersProcessKeepsItsArgvUnread) {

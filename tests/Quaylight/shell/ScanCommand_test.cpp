@@ -15,12 +15,16 @@
 
 #include <filesystem>
 #include <fstream>
+#include <map>
+#include <set>
 
 #include <nlohmann/json.hpp>
 
 #include "QuaylightKit/listener/PortListener.h"
 #include "QuaylightKit/listener/PortListenerCoding.h"
+#include "tests/QuaylightKit/session/LivePanelScans.h"
 #include "tests/support/ChildProcess.h"
+#include "tests/support/HandOffPair.h"
 #include "tests/support/TempDir.h"
 
 extern char** environ;
@@ -220,6 +224,49 @@ TEST(ScanCommand, PreForkWorkersSharingOneSocketAreOnePool) {
     EXPECT_NE(table.out.find(fmt::format("{:<7}TCP   pool-srv              {:<8}Unknown               localhost\n",
                                          port, supervisor.pid())),
               std::string::npos);
+}
+
+// Who holds each of `ports`, as one scan's rows name it: the row's identity (the pool's
+// supervisor for a pool) and the process that stands for it.
+std::map<std::int64_t, std::set<std::string>> holdersOn(const std::vector<PortListener>& rows,
+                                                       const std::set<std::int64_t>& ports) {
+    std::map<std::int64_t, std::set<std::string>> holders;
+    for (const auto& row : rows)
+        if (ports.contains(row.port)) holders[row.port].insert(fmt::format("{} by {}", row.id(), row.process->identity.pid));
+    return holders;
+}
+
+std::vector<PortListener> reportRows(const nlohmann::json& report) {
+    std::vector<PortListener> rows;
+    for (const auto& j : report.at("listeners")) rows.push_back(j.get<PortListener>());
+    return rows;
+}
+
+TEST(ScanCommand, TheOpenPanelsScansNameTheSameHoldersForTheSameSockets) {
+    // A pool whose supervisor listens too, and a socket that changes hands; no process is the
+    // test's descendant, so the test's own scans see them as the command's do.
+    auto pool = ChildProcess::spawn({testsupport::fixtureProcessPath(), "--detach", "--listen", "127.0.0.1", "--listen",
+                                     "::1", "--workers", "2"});
+    testsupport::numbersAfter(pool.readLine(), "pid");
+    const auto poolPorts = testsupport::numbersAfter(pool.readLine(), "ports");
+    testsupport::numbersAfter(pool.readLine(), "workers");
+    testsupport::HandOffPair pair;
+    const std::set<std::int64_t> ports{poolPorts.at(0), poolPorts.at(1), pair.port()};
+    testsupport::LivePanelScans panel;
+
+    for (const bool handedOver : {false, true}) {
+        SCOPED_TRACE(handedOver ? "after the hand-over" : "before the hand-over");
+        if (handedOver) pair.handOver();
+        const auto began = wallNow();
+        const auto command = holdersOn(reportRows(scanReport()), ports);
+        const auto panelHolders = holdersOn(panel.scanBegunAfter(began).listeners, ports);
+        EXPECT_EQ(panelHolders, command);
+        ASSERT_EQ(command.size(), 3u);
+        EXPECT_EQ(command.at(poolPorts.at(0)).size(), 2u);  // the pool and its supervisor
+        const auto holder = handedOver ? pair.receiver() : pair.sender();
+        ASSERT_EQ(command.at(pair.port()).size(), 1u);
+        EXPECT_TRUE(command.at(pair.port()).begin()->ends_with(fmt::format(" by {}", holder.pid)));
+    }
 }
 
 // The first IPv4 address of an interface that is up and not the loopback, if any.
