@@ -9,6 +9,7 @@
 #include <QApplication>
 
 #include "ProcessCoreKit/support/Log.h"
+#include "Quaylight/design/controls/ScrollAreaAccessibility.h"
 #include "Quaylight/design/theme/BrandFont.h"
 #include "Quaylight/popover/PopoverRootFactory.h"
 #include "Quaylight/shell/app/AppDelegate.h"
@@ -55,10 +56,14 @@ extern "C" int quaylight_run_application(int argc, char** argv) {
     const std::string home = currentHomeDirectory().path;
     const std::string lockPath = SingleInstanceLock::defaultPath(home);
     auto lock = SingleInstanceLock::acquire(lockPath);
+    const AgentHookPaths doorbellLocation = InstanceDoorbell::location(lockPath);
     if (std::holds_alternative<SingleInstanceLock::AlreadyRunning>(lock)) {
         // Launched again from the menu: the running one opens its panel, the only way in where
-        // the desktop shows no tray.
-        InstanceDoorbell::ring(InstanceDoorbell::socketPath(lockPath));
+        // the desktop shows no tray. Success only when it said it took the request.
+        if (const auto unheard = InstanceDoorbell::ring(doorbellLocation.socketPath)) {
+            std::fprintf(stderr, "error: %s\n", InstanceDoorbell::unheardText(*unheard).c_str());
+            return 1;
+        }
         std::fputs("Quaylight is already running.\n", stderr);
         return 0;
     }
@@ -72,6 +77,8 @@ extern "C" int quaylight_run_application(int argc, char** argv) {
     QApplication::setApplicationVersion(QStringLiteral(QUAYLIGHT_VERSION));
     // The panel hides and shows again; only Quit, a signal or the session's end end the app.
     QApplication::setQuitOnLastWindowClosed(false);
+    // Before any window: a screen reader may ask for the first scroll area at once.
+    installScrollAreaAccessibility();
     BrandFont::registerBundledFonts();
 
     auto defaults = std::make_shared<SettingsFileUserDefaults>();
@@ -94,7 +101,7 @@ extern "C" int quaylight_run_application(int argc, char** argv) {
     std::atexit(terminateAtExit);
     terminationSignals.watch([] { QCoreApplication::quit(); });
     delegate.applicationDidFinishLaunching();
-    InstanceDoorbellServer doorbell(InstanceDoorbell::socketPath(lockPath), [&delegate] { delegate.presentPopover(); });
+    InstanceDoorbellServer doorbell(doorbellLocation, [&delegate] { delegate.presentPopover(); });
     doorbell.listen();
 
     application.exec();

@@ -7,18 +7,30 @@
 namespace quaylight {
 namespace {
 
-AgentHookPaths inFolder(std::string folder) {
-    std::string socket = folder + "/" + AgentHookPaths::socketName;
+AgentHookPaths inFolder(std::string folder, const std::string& name) {
+    std::string socket = folder + "/" + name;
     return {std::move(folder), std::move(socket)};
+}
+
+std::string fallbackFolder(const std::optional<std::string>& userTemporaryDirectory) {
+    std::string temporary = userTemporaryDirectory ? *userTemporaryDirectory : AgentHookPaths::userTemporaryDirectory();
+    if (!temporary.empty() && temporary.back() == '/') temporary.pop_back();  // one trailing "/" only
+    return temporary + "/" + AgentHookPaths::fallbackFolderName(temporary);
 }
 
 }  // namespace
 
 std::pair<AgentHookPaths, AgentHookPaths> AgentHookPaths::candidates(
     const std::string& homeDirectory, const std::optional<std::string>& userTemporaryDirectory) {
-    std::string temporary = userTemporaryDirectory ? *userTemporaryDirectory : AgentHookPaths::userTemporaryDirectory();
-    if (!temporary.empty() && temporary.back() == '/') temporary.pop_back();  // one trailing "/" only
-    return {inFolder(homeDirectory + preferredFolderUnderHome), inFolder(temporary + "/" + fallbackFolderName(temporary))};
+    return {inFolder(homeDirectory + preferredFolderUnderHome, socketName),
+            inFolder(fallbackFolder(userTemporaryDirectory), socketName)};
+}
+
+AgentHookPaths AgentHookPaths::forSocket(const std::string& preferredFolder, const std::string& name,
+                                         const std::optional<std::string>& userTemporaryDirectory) {
+    AgentHookPaths preferred = inFolder(preferredFolder, name);
+    if (preferred.socketPath.size() < preferredSocketPathLimit) return preferred;
+    return inFolder(fallbackFolder(userTemporaryDirectory), name);
 }
 
 std::string AgentHookPaths::fallbackFolderName(const std::string& temporaryDirectory) {
@@ -29,8 +41,7 @@ std::string AgentHookPaths::fallbackFolderName(const std::string& temporaryDirec
 
 AgentHookPaths AgentHookPaths::standard(const std::string& homeDirectory,
                                         const std::optional<std::string>& userTemporaryDirectory) {
-    auto [preferred, fallback] = candidates(homeDirectory, userTemporaryDirectory);
-    return preferred.socketPath.size() < preferredSocketPathLimit ? preferred : fallback;
+    return forSocket(homeDirectory + preferredFolderUnderHome, socketName, userTemporaryDirectory);
 }
 
 std::string AgentHookPaths::userTemporaryDirectory() {

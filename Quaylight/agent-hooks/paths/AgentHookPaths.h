@@ -1,6 +1,8 @@
 #pragma once
 // Where the per-user hook socket lives. The relay, the application's server and the hook
 // command text all compute it here, each on its own, so they agree without sharing state.
+// The application's other per-user socket (the one a second launch rings) follows the same
+// rule through `forSocket`.
 
 #include <optional>
 #include <string>
@@ -26,6 +28,11 @@ struct AgentHookPaths {
     // given), in a folder of fallbackFolderName().
     static AgentHookPaths standard(const std::string& homeDirectory,
                                    const std::optional<std::string>& userTemporaryDirectory = std::nullopt);
+    // The rule for any per-user socket: `name` in `preferredFolder` while that path is shorter
+    // than preferredSocketPathLimit bytes, otherwise in the fallback folder of the per-user
+    // temporary folder.
+    static AgentHookPaths forSocket(const std::string& preferredFolder, const std::string& name,
+                                    const std::optional<std::string>& userTemporaryDirectory = std::nullopt);
     // (preferred, fallback). Both are needed to recognise commands written for either.
     static std::pair<AgentHookPaths, AgentHookPaths> candidates(
         const std::string& homeDirectory, const std::optional<std::string>& userTemporaryDirectory = std::nullopt);

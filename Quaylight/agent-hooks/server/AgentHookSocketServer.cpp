@@ -9,22 +9,10 @@
 #include <cerrno>
 
 #include "ProcessCoreKit/support/OwnedDescriptor.h"
+#include "Quaylight/agent-hooks/paths/PrivateSocketFolder.h"
 #include "Quaylight/agent-hooks/support/UnixSocketAddress.h"
-#include "QuaylightKit/support/LiveFileSystem.h"
 
 namespace quaylight {
-namespace {
-
-// A socket somebody still accepts on belongs to a live server, not to a crashed one.
-bool someoneListensAt(const std::string& path) {
-    const OwnedDescriptor fd(socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0));
-    if (!fd) return false;
-    auto address = unixSocketAddress(path);
-    return connect(fd.get(), reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0 || errno == EAGAIN ||
-           errno == EINPROGRESS;
-}
-
-}  // namespace
 
 bool AgentHookSocketServer::Dependencies::sameEffectiveUser(int fd) {
     ucred peer{};
@@ -97,21 +85,14 @@ std::optional<AgentHookSocketServer::StartError> AgentHookSocketServer::startOnQ
 }
 
 std::optional<AgentHookSocketServer::StartError> AgentHookSocketServer::prepareRuntimeDirectory() const {
-    const std::string& folder = paths_.runtimeDirectory;
-    struct stat st{};
-    if (lstat(folder.c_str(), &st) != 0) {
-        if (!createDirectories(folder, 0700)) return StartError::runtimeDirectoryUnavailable;
-        if (lstat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != geteuid())
-            return StartError::runtimeDirectoryUnavailable;
-        chmod(folder.c_str(), 0700);
-        return std::nullopt;
+    const auto problem = preparePrivateSocketFolder(paths_.runtimeDirectory);
+    if (!problem) return std::nullopt;
+    switch (*problem) {
+        case PrivateSocketFolderProblem::isSymlink: return StartError::runtimeDirectoryIsSymlink;
+        case PrivateSocketFolderProblem::notOwnedByUser: return StartError::runtimeDirectoryNotOwnedByUser;
+        case PrivateSocketFolderProblem::unavailable: return StartError::runtimeDirectoryUnavailable;
     }
-    if (S_ISLNK(st.st_mode)) return StartError::runtimeDirectoryIsSymlink;
-    if (!S_ISDIR(st.st_mode)) return StartError::runtimeDirectoryUnavailable;
-    if (st.st_uid != geteuid()) return StartError::runtimeDirectoryNotOwnedByUser;
-    if ((st.st_mode & 07777) == 0700) return std::nullopt;
-    if (chmod(folder.c_str(), 0700) != 0) return StartError::runtimeDirectoryUnavailable;
-    return std::nullopt;
+    return StartError::runtimeDirectoryUnavailable;
 }
 
 std::optional<AgentHookSocketServer::StartError> AgentHookSocketServer::removeStaleSocketIfSafe() const {

@@ -11,4 +11,8 @@ namespace quaylight {
 // checked that the path fits (at most 103 bytes).
 sockaddr_un unixSocketAddress(const std::string& path);
 
+// True when a server accepts connections at `path` (or its backlog is full): the socket of a
+// live server, not one a crashed run left behind.
+bool someoneListensAt(const std::string& path);
+
 }  // namespace quaylight

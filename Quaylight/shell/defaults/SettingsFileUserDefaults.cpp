@@ -84,6 +84,18 @@ std::optional<UserDefaults::Value> decoded(StoredType type, const QByteArray& ra
     return std::nullopt;
 }
 
+// Sets `key` to `value` (removes it for none) in the group of the value's type, and drops it
+// from the other groups; true when the document changed.
+bool applyChange(SettingsIniDocument& document, const QString& key, const std::optional<UserDefaults::Value>& value) {
+    const char* target = value ? groupOf(typeOf(*value)) : nullptr;
+    bool removed = false;
+    for (const auto& [type, group] : groups)
+        if (group != target) removed |= document.remove(QLatin1String(group), key);
+    if (!value) return removed;
+    document.setRawValue(QLatin1String(target), key, SettingsIniFormat::encodedText(encoded(*value)));
+    return true;
+}
+
 struct FileRead {
     std::optional<QByteArray> bytes;      // none: no file there
     std::optional<std::string> failure;   // completes "because …"
@@ -156,6 +168,7 @@ std::string SettingsFileUserDefaults::writeFailureText(std::string_view path, st
 SettingsFileUserDefaults::SettingsFileUserDefaults(std::string path) : path_(std::move(path)) {
     auto read = readFile(path_, sizeLimit);
     if (read.bytes) document_ = SettingsIniFormat::parse(*read.bytes);
+    onDisk_ = read.bytes;
     if (read.failure) {
         readFailureNotice_ = readFailureText(path_, *read.failure);
         logging::write(LogSeverity::warning, kLogCategory, *readFailureNotice_);
@@ -187,17 +200,47 @@ bool SettingsFileUserDefaults::changed() {
     return false;
 }
 
+std::optional<std::string> SettingsFileUserDefaults::mergeWithDisk() {
+    auto read = readFile(path_, sizeLimit);
+    if (read.failure) return "it changed on disk and can't be read again, because " + *read.failure;
+    if (read.bytes == onDisk_) return std::nullopt;
+    // Someone else wrote it meanwhile (a hand edit, another tool): their text stays, with only
+    // this run's unwritten changes on top.
+    document_ = read.bytes ? SettingsIniFormat::parse(*read.bytes) : SettingsIniDocument{};
+    for (const auto& [key, value] : unwritten_) applyChange(document_, key, value);
+    onDisk_ = std::move(read.bytes);
+    return std::nullopt;
+}
+
 bool SettingsFileUserDefaults::writeNow() {
     writePending_ = false;
     const QString path = QString::fromStdString(path_);
     QDir().mkpath(QFileInfo(path).absolutePath());
-    // Atomic, and through a symbolic link to the file it names; no lock file.
-    QSaveFile file(path);
-    const QByteArray text = SettingsIniFormat::serialize(document_);
-    const bool written = file.open(QIODevice::WriteOnly) && file.write(text) == text.size() && file.commit();
+    std::optional<std::string> problem = mergeWithDisk();  // completes "…: "
+    QByteArray text;
+    // Atomic, and through a symbolic link to the file it names; no lock file. A write by
+    // someone else that lands between the read and the rename is read in and merged again.
+    for (int attempt = 1; !problem; ++attempt) {
+        text = SettingsIniFormat::serialize(document_);
+        QSaveFile file(path);
+        if (!file.open(QIODevice::WriteOnly) || file.write(text) != text.size()) {
+            problem = lowercaseFirst(file.errorString().toStdString());
+            break;
+        }
+        const auto merged = onDisk_;
+        if ((problem = mergeWithDisk())) break;
+        if (onDisk_ != merged && attempt < 3) continue;  // the unsaved file goes with `file`
+        if (!file.commit()) problem = lowercaseFirst(file.errorString().toStdString());
+        break;
+    }
     std::optional<std::string> failure;
-    if (!written) failure = writeFailureText(path_, lowercaseFirst(file.errorString().toStdString()));
-    lastWriteSucceeded_ = written;
+    if (problem) {
+        failure = writeFailureText(path_, *problem);
+    } else {
+        onDisk_ = text;
+        unwritten_.clear();
+    }
+    lastWriteSucceeded_ = !failure;
     if (failure == writeFailureNotice_) return false;
     if (failure)
         logging::write(LogSeverity::warning, kLogCategory, *failure);
@@ -233,10 +276,8 @@ void SettingsFileUserDefaults::set(std::string_view key, Value value) {
             return;
         }
         const QString name = keyText(key);
-        const char* target = groupOf(typeOf(value));
-        for (const auto& [type, group] : groups)
-            if (group != target) document_.remove(QLatin1String(group), name);
-        document_.setRawValue(QLatin1String(target), name, SettingsIniFormat::encodedText(encoded(value)));
+        applyChange(document_, name, value);
+        unwritten_.emplace_back(name, std::move(value));
         noticeChanged = changed();
     }
     if (noticeChanged) publish();
@@ -251,9 +292,10 @@ void SettingsFileUserDefaults::removeObject(std::string_view key) {
             return;
         }
         const QString name = keyText(key);
-        bool removed = false;
-        for (const auto& [type, group] : groups) removed |= document_.remove(QLatin1String(group), name);
-        if (removed) noticeChanged = changed();
+        if (applyChange(document_, name, std::nullopt)) {
+            unwritten_.emplace_back(name, std::nullopt);
+            noticeChanged = changed();
+        }
     }
     if (noticeChanged) publish();
 }

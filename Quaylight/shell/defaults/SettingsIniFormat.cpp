@@ -24,6 +24,7 @@ struct LogicalLine {
     qsizetype length = 0;
     qsizetype equals = -1;      // the first unquoted '=', from the start of the data
     bool openQuote = false;     // the data ended inside quotes
+    bool comment = false;       // from a ';' to the end of its line
 };
 
 bool nextLine(QByteArrayView data, qsizetype& pos, LogicalLine& line) {
@@ -55,9 +56,10 @@ bool nextLine(QByteArrayView data, qsizetype& pos, LogicalLine& line) {
         } else if (c == ';') {
             if (i == start + 1) {
                 while (i < size && data[i] != '\n' && data[i] != '\r') ++i;
-                while (i < size && isSpace(data[i])) ++i;
-                start = i;
-            } else if (!inQuotes) {
+                line.comment = true;
+                break;
+            }
+            if (!inQuotes) {
                 --i;
                 break;
             }
@@ -169,7 +171,7 @@ void SettingsIniDocument::setRawValue(const QString& section, const QString& key
         sections.push_back({section, '[' + header + ']', {}});
         target = &sections.back();
     }
-    target->lines.push_back({key, SettingsIniFormat::encodedKey(key), std::move(raw)});
+    target->lines.push_back({key, SettingsIniFormat::encodedKey(key), std::move(raw), {}});
 }
 
 bool SettingsIniDocument::remove(const QString& section, const QString& key) {
@@ -189,7 +191,25 @@ SettingsIniDocument parse(QByteArrayView bytes) {
     document.sections.push_back({});
     qsizetype pos = 0;
     LogicalLine logical;
-    while (nextLine(bytes, pos, logical)) {
+    while (true) {
+        const qsizetype previousEnd = pos;
+        if (!nextLine(bytes, pos, logical)) break;
+        if (logical.comment) {
+            // Kept where it stood: on a line of its own, or after what it comments on.
+            const QByteArray comment = bytes.sliced(logical.start, logical.length).toByteArray();
+            const QByteArrayView between = bytes.sliced(previousEnd, logical.start - previousEnd);
+            const bool trailing = previousEnd > 0 && !between.contains('\n') && !between.contains('\r');
+            auto& section = document.sections.back();
+            if (trailing && section.lines.empty() && !section.header.isEmpty())
+                section.header += comment;
+            else if (trailing && !section.lines.empty() && section.lines.back().key)
+                section.lines.back().comment = comment;
+            else if (trailing && !section.lines.empty())
+                section.lines.back().raw += comment;
+            else
+                section.lines.push_back({std::nullopt, {}, comment, {}});
+            continue;
+        }
         QByteArray text = withoutDanglingBackslash(bytes.sliced(logical.start, logical.length));
         // Closed, the quote keeps meaning the same and leaves what follows it alone.
         if (logical.openQuote) text += '"';
@@ -199,12 +219,12 @@ SettingsIniDocument parse(QByteArrayView bytes) {
         }
         auto& lines = document.sections.back().lines;
         if (logical.equals < 0) {
-            lines.push_back({std::nullopt, {}, std::move(text)});
+            lines.push_back({std::nullopt, {}, std::move(text), {}});
             continue;
         }
         const qsizetype equals = logical.equals - logical.start;
         const QByteArray rawKey = text.first(equals).trimmed();
-        lines.push_back({unescapedKey(rawKey), rawKey, text.sliced(equals + 1)});
+        lines.push_back({unescapedKey(rawKey), rawKey, text.sliced(equals + 1), {}});
     }
     return document;
 }
@@ -218,7 +238,12 @@ QByteArray serialize(const SettingsIniDocument& document) {
         if (!section.header.isEmpty()) out += section.header + '\n';
         for (const auto& line : section.lines) {
             if (line.key) out += line.rawKey + '=';
-            out += line.raw + '\n';
+            out += line.raw;
+            if (!line.comment.isEmpty()) {
+                if (!line.raw.isEmpty() && !line.raw.endsWith(' ') && !line.raw.endsWith('\t')) out += ' ';
+                out += line.comment;
+            }
+            out += '\n';
         }
     }
     return out;

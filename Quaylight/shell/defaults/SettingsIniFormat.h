@@ -3,7 +3,8 @@
 // here so the store does its own file work (no lock file, no blocking open). The document
 // stays close to the bytes it was read from: a value nobody changes, a line that is not a
 // setting, a section header, all are written back as they were; only a changed key gets
-// new text. Comments (lines starting with ';') are dropped, as QSettings drops them.
+// new text. Comments (from a ';' to the end of its line) stay where they stand, on a line of
+// their own or after a setting or a section header, though QSettings itself drops them.
 //
 // A value's text follows QSettings' escapes and quoting, so a file this writes reads the
 // same through QSettings and the other way round.
@@ -22,6 +23,7 @@ struct SettingsIniDocument {
         std::optional<QString> key;
         QByteArray rawKey;   // as in the file
         QByteArray raw;      // the value's text after '=', or the whole line
+        QByteArray comment;  // a "; …" after the value, as in the file; stays when it changes
     };
     struct Section {
         QString name;        // "" for [General] and for the lines before the first header

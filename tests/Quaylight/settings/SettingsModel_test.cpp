@@ -1,4 +1,5 @@
 // The settings popout's pure decisions, each as a table of state in and text or value out.
+#include <QDateTime>
 #include <gtest/gtest.h>
 
 #include "Quaylight/settings/model/AgentConnectionPresentation.h"
@@ -7,6 +8,7 @@
 #include "Quaylight/settings/model/ShortcutKeyInput.h"
 #include "Quaylight/settings/model/SettingsVersionText.h"
 #include "Quaylight/settings/model/WalkthroughTour.h"
+#include "Quaylight/shell/platform/LocaleTimeText.h"
 
 namespace quaylight {
 namespace {
@@ -123,6 +125,23 @@ TEST(AgentConnectionPresentation, StatusGivesCaptionAndButtons) {
         }
         EXPECT_EQ(actions, c.actions) << c.caption.toStdString();
         EXPECT_EQ(names, c.names) << c.caption.toStdString();
+    }
+}
+
+TEST(AgentConnectionPresentation, LastEventTimeInTheLocalesShortStyle) {
+    // Hours and minutes only, as the locale writes them; the C locale's short format would
+    // carry seconds.
+    const QDateTime local(QDate(2026, 3, 10), QTime(16, 32, 36));
+    const Status connected = Status::connected(WallTime(std::chrono::milliseconds(local.toMSecsSinceEpoch())));
+    const std::pair<const char*, QString> cases[] = {
+        {"en_US", QStringLiteral("Connected · last event at 4:32 PM")},
+        {"de_DE", QStringLiteral("Connected · last event at 16:32")},
+        {"C", QStringLiteral("Connected · last event at 16:32")},
+    };
+    for (const auto& [name, caption] : cases) {
+        const QString time =
+            localeTimeText(*connected.lastEventAt, LocaleTimeStyle::shortStyle, QLocale(QString::fromLatin1(name)));
+        EXPECT_EQ(AgentConnectionPresentation::caption(connected, AgentKind::codex, time), caption) << name;
     }
 }
 

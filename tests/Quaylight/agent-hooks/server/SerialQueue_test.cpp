@@ -10,6 +10,7 @@
 
 #include "Quaylight/agent-hooks/server/SerialQueue.h"
 #include "tests/support/LogCapture.h"
+#include "tests/support/Patience.h"
 
 namespace quaylight {
 namespace {
@@ -72,7 +73,7 @@ TEST(SerialQueue, TimersFireInDeadlineOrder) {
         });
         queue.after(10ms, [&] { fired.push_back(1); });
     });
-    ASSERT_EQ(done.get_future().wait_for(10s), std::future_status::ready);
+    ASSERT_EQ(done.get_future().wait_for(testsupport::patient(10s)), std::future_status::ready);
     queue.sync([&] { EXPECT_EQ(fired, (std::vector<int>{1, 2})); });
 }
 
@@ -93,7 +94,7 @@ TEST(SerialQueue, ReadHandlersRunUntilUnwatched) {
     });
     ASSERT_NE(id, 0u);
     ASSERT_EQ(write(pair[1], "x", 1), 1);
-    ASSERT_EQ(first.get_future().wait_for(10s), std::future_status::ready);
+    ASSERT_EQ(first.get_future().wait_for(testsupport::patient(10s)), std::future_status::ready);
     queue.sync([&] { queue.unwatch(id); });
     ASSERT_EQ(write(pair[1], "y", 1), 1);
     queue.sync([] {});

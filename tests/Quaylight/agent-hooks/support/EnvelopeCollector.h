@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "Quaylight/agent-hooks/server/AgentHookSocketServer.h"
+#include "tests/support/Patience.h"
 
 namespace quaylight::testsupport {
 
@@ -38,11 +39,11 @@ public:
     // Waits (generously) until `count` deliveries arrived; false if they never do.
     bool waitForDeliveries(std::size_t count) {
         std::unique_lock lock(mutex_);
-        return changed_.wait_for(lock, std::chrono::seconds(10), [&] { return deliveries_.size() >= count; });
+        return changed_.wait_for(lock, patient(std::chrono::seconds(10)), [&] { return deliveries_.size() >= count; });
     }
     bool waitForAccepted(std::size_t count) {
         std::unique_lock lock(mutex_);
-        return changed_.wait_for(lock, std::chrono::seconds(10), [&] { return accepted_ >= count; });
+        return changed_.wait_for(lock, patient(std::chrono::seconds(10)), [&] { return accepted_ >= count; });
     }
     std::vector<Delivery> deliveries() {
         std::lock_guard lock(mutex_);

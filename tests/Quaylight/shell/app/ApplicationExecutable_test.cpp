@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <signal.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
 
 #include <filesystem>
@@ -10,11 +11,15 @@
 #include <QProcess>
 #include <QProcessEnvironment>
 
+#include "ProcessCoreKit/support/OwnedDescriptor.h"
 #include "Quaylight/agent-hooks/paths/AgentHookPaths.h"
+#include "Quaylight/agent-hooks/support/UnixSocketAddress.h"
 #include "Quaylight/shell/app/ApplicationPlatform.h"
+#include "Quaylight/shell/app/InstanceDoorbell.h"
 #include "Quaylight/shell/app/SingleInstanceLock.h"
 #include "tests/Quaylight/shell/testing/QtWait.h"
 #include "tests/support/TempDir.h"
+#include "tests/support/Patience.h"
 
 namespace quaylight::testsupport {
 namespace {
@@ -23,13 +28,18 @@ namespace fs = std::filesystem;
 
 struct Home {
     TempDir dir;
-    fs::path home = dir / "home";
+    fs::path home;
     fs::path runtime = dir / "run";
     // Where the application puts its socket for this home: under it while the path is short
     // enough, else in the runtime folder (a long temporary folder makes the home's too long).
-    fs::path socket = AgentHookPaths::standard(home.string(), runtime.string()).socketPath;
+    fs::path socket;
+    // The socket a second launch rings, by the same rule.
+    fs::path doorbell;
 
-    Home() {
+    explicit Home(const std::string& homeName = "home")
+        : home(dir / homeName),
+          socket(AgentHookPaths::standard(home.string(), runtime.string()).socketPath),
+          doorbell(InstanceDoorbell::location(SingleInstanceLock::defaultPath(home.string()), runtime.string()).socketPath) {
         fs::create_directories(home / ".config/Quaylight");
         fs::create_directories(runtime);
         fs::permissions(runtime, fs::perms::owner_all, fs::perm_options::replace);
@@ -60,7 +70,7 @@ struct Running {
     ~Running() {
         if (process.state() != QProcess::NotRunning) {
             process.kill();
-            process.waitForFinished(5000);
+            process.waitForFinished(quaylight::testsupport::patientMs(5000));
         }
     }
 };
@@ -75,13 +85,13 @@ class TerminationSignal : public ::testing::TestWithParam<int> {};
 TEST_P(TerminationSignal, RunsTheTerminationOrderAndRemovesTheSocket) {
     Home h;
     Running app(h.environment());
-    ASSERT_TRUE(app.process.waitForStarted(10000));
+    ASSERT_TRUE(app.process.waitForStarted(quaylight::testsupport::patientMs(10000)));
     ASSERT_TRUE(processEventsUntil([&] { return isSocket(h.socket); }, std::chrono::seconds(20)))
         << app.process.readAllStandardError().toStdString();
     EXPECT_EQ((fs::status(h.socket.parent_path()).permissions() & fs::perms::all), fs::perms::owner_all);
 
     ::kill(static_cast<pid_t>(app.process.processId()), GetParam());
-    ASSERT_TRUE(app.process.waitForFinished(20000));
+    ASSERT_TRUE(app.process.waitForFinished(quaylight::testsupport::patientMs(20000)));
     EXPECT_EQ(app.process.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(app.process.exitCode(), 0);
     EXPECT_FALSE(fs::exists(fs::symlink_status(h.socket)));
@@ -99,7 +109,7 @@ TEST(ApplicationExecutable, ASecondLaunchSaysSoAndLeavesTheFirstAlone) {
     QProcess second;
     second.setProcessEnvironment(h.environment());
     second.start(QStringLiteral(QUAYLIGHT_EXECUTABLE), {});
-    ASSERT_TRUE(second.waitForFinished(20000));
+    ASSERT_TRUE(second.waitForFinished(quaylight::testsupport::patientMs(20000)));
     EXPECT_EQ(second.exitCode(), 0);
     EXPECT_EQ(second.readAllStandardError().toStdString(), "Quaylight is already running.\n");
     EXPECT_TRUE(isSocket(h.socket));
@@ -107,8 +117,66 @@ TEST(ApplicationExecutable, ASecondLaunchSaysSoAndLeavesTheFirstAlone) {
     EXPECT_EQ(first.process.state(), QProcess::Running);
 
     ::kill(static_cast<pid_t>(first.process.processId()), SIGTERM);
-    ASSERT_TRUE(first.process.waitForFinished(20000));
+    ASSERT_TRUE(first.process.waitForFinished(quaylight::testsupport::patientMs(20000)));
     EXPECT_EQ(first.process.exitCode(), 0);
+}
+
+// The second launch as a user runs it: its exit code and what it says on standard error.
+struct SecondLaunch {
+    int exitCode = -1;
+    std::string said;
+};
+
+SecondLaunch launchAgain(const Home& h) {
+    QProcess second;
+    second.setProcessEnvironment(h.environment());
+    second.start(QStringLiteral(QUAYLIGHT_EXECUTABLE), {});
+    if (!second.waitForFinished(20000)) return {};
+    return {second.exitCode(), second.readAllStandardError().toStdString()};
+}
+
+TEST(ApplicationExecutable, ALongHomePutsTheDoorbellInTheRuntimeFolderAndASecondLaunchIsHeard) {
+    Home h(std::string(80, 'h'));
+    ASSERT_GE((h.home / ".local/share/Quaylight/instance.sock").string().size(), 107u);
+    EXPECT_EQ(h.doorbell, h.runtime / "quaylight/instance.sock");
+    Running first(h.environment());
+    ASSERT_TRUE(processEventsUntil([&] { return isSocket(h.doorbell); }, std::chrono::seconds(20)))
+        << first.process.readAllStandardError().toStdString();
+    EXPECT_EQ(fs::status(h.runtime / "quaylight").permissions() & fs::perms::all, fs::perms::owner_all);
+
+    const auto second = launchAgain(h);
+    EXPECT_EQ(second.exitCode, 0);
+    EXPECT_EQ(second.said, "Quaylight is already running.\n");
+    EXPECT_EQ(first.process.state(), QProcess::Running);
+}
+
+// The instance lock held, as by a running Quaylight that cannot be reached.
+TEST(ApplicationExecutable, ASecondLaunchThatCannotReachTheRunningOneSaysWhyInOneLineAndExitsOne) {
+    Home h;
+    auto lock = SingleInstanceLock::acquire(SingleInstanceLock::defaultPath(h.home.string()));
+    ASSERT_TRUE(std::holds_alternative<SingleInstanceLock>(lock));
+    const auto address = unixSocketAddress(h.doorbell.string());
+    struct Case {
+        const char* name;
+        bool listens;   // a socket that accepts and never answers; else no socket at all
+        const char* why;
+    };
+    for (const Case& c : {Case{"no socket", false, "there is no socket at "},
+                          Case{"no answer", true, "it did not answer at "}}) {
+        OwnedDescriptor silent;
+        if (c.listens) {
+            silent = OwnedDescriptor(::socket(AF_UNIX, SOCK_STREAM, 0));
+            ASSERT_EQ(::bind(silent.get(), reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+            ASSERT_EQ(::listen(silent.get(), 4), 0);
+        }
+        const auto second = launchAgain(h);
+        EXPECT_EQ(second.exitCode, 1) << c.name;
+        EXPECT_EQ(second.said.rfind("error: Quaylight is already running, but ", 0), 0u) << second.said;
+        EXPECT_EQ(std::count(second.said.begin(), second.said.end(), '\n'), 1) << second.said;
+        EXPECT_NE(second.said.find(c.why + h.doorbell.string()), std::string::npos) << second.said;
+        EXPECT_NE(second.said.find("start it again."), std::string::npos) << second.said;
+        fs::remove(h.doorbell);
+    }
 }
 
 TEST(ApplicationExecutable, WithoutADisplayOneErrorLineAndExitOne) {
@@ -116,7 +184,7 @@ TEST(ApplicationExecutable, WithoutADisplayOneErrorLineAndExitOne) {
     QProcess app;
     app.setProcessEnvironment(h.environment(nullptr));  // no DISPLAY, no WAYLAND_DISPLAY, no platform
     app.start(QStringLiteral(QUAYLIGHT_EXECUTABLE), {});
-    ASSERT_TRUE(app.waitForFinished(20000));
+    ASSERT_TRUE(app.waitForFinished(quaylight::testsupport::patientMs(20000)));
     EXPECT_EQ(app.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(app.exitCode(), 1);
     const auto error = app.readAllStandardError().toStdString();

@@ -3,10 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QFileInfo>
 #include <QDir>
 #include <QFile>
 #include <QSettings>
 #include <QTemporaryDir>
+#include <cstdio>
+#include <filesystem>
 #include <limits>
 #include <thread>
 #include <vector>
@@ -211,6 +214,79 @@ TEST_F(SettingsFileTest, ReadersAndWritersOnManyThreadsLoseNothing) {
     for (int t = 0; t < threads; ++t)
         for (int i = 0; i < perThread; ++i)
             EXPECT_EQ(reopened.integerValue("thread" + std::to_string(t) + ".value" + std::to_string(i)), t * 1000 + i);
+}
+
+// ---- Someone else writes the file while the application runs
+
+// A hand edit between two changes, made the ways editors save: in place, or by a new file
+// renamed over the old one. Each time the edit is the same size as what it replaces, right
+// after the application's own write, so neither size nor a coarse time tells it apart.
+TEST_F(SettingsFileTest, WhatWasWrittenByHandMeanwhileSurvivesTheNextChangesAndCommentsStay) {
+    for (const bool inPlace : {true, false}) {
+        SCOPED_TRACE(inPlace ? "edited in place" : "replaced by rename");
+        writeFile("; my settings, kept by hand\n"
+                  "[bool]\n"
+                  "display.showPort=false ; the port column is too wide\n"
+                  "display.showCPU=false\n"
+                  "\n"
+                  "[integer]\n"
+                  "hand.count=1\n");
+        SettingsFileUserDefaults store(path());
+        store.setBool("display.showPort", true);
+        store.synchronize();
+        const QByteArray first = fileBytes();
+        EXPECT_TRUE(first.contains("; my settings, kept by hand\n")) << first.constData();
+        EXPECT_TRUE(first.contains("display.showPort=true ; the port column is too wide\n")) << first.constData();
+
+        QByteArray edited = first;
+        edited.replace("hand.count=1", "hand.count=2");  // a value the application never touched
+        edited.replace("display.showCPU=false\n", "display.showCPU=false\n; CPU stays off\nhand.line=kept\n");
+        if (inPlace) {
+            writeFile(edited);
+        } else {
+            const QString next = qPath() + QStringLiteral(".new");
+            QFile file(next);
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            file.write(edited);
+            file.close();
+            ASSERT_EQ(::rename(next.toLocal8Bit().constData(), path().c_str()), 0);
+        }
+
+        store.setBool("display.showMemory", true);
+        store.synchronize();
+        store.setBool("display.showPort", false);
+        store.synchronize();
+        const QByteArray last = fileBytes();
+        for (const char* kept : {"; my settings, kept by hand\n", "display.showPort=false ; the port column is too wide\n",
+                                 "; CPU stays off\n", "hand.line=kept\n", "hand.count=2\n", "display.showMemory=true\n"})
+            EXPECT_TRUE(last.contains(kept)) << kept << " in\n" << last.constData();
+        // And the store reads what the file holds now.
+        EXPECT_EQ(store.integerValue("hand.count"), 2);
+        std::filesystem::remove(path());
+    }
+}
+
+TEST_F(SettingsFileTest, AFileThatCannotBeReadAgainIsLeftAloneAndTheChangesWait) {
+    writeFile("[bool]\ndisplay.showPort=false\n");
+    SettingsFileUserDefaults store(path());
+    // Someone puts a folder in its place while the application runs.
+    ASSERT_TRUE(QFile::remove(qPath()));
+    ASSERT_TRUE(QDir().mkpath(qPath() + QStringLiteral("/inside")));
+    store.setBool("display.showCPU", true);
+    store.synchronize();
+    ASSERT_TRUE(store.notice());
+    EXPECT_NE(store.notice()->find("it changed on disk and can't be read again, because it is a folder, not a file"),
+              std::string::npos)
+        << *store.notice();
+    EXPECT_TRUE(QFileInfo(qPath() + QStringLiteral("/inside")).isDir());
+    EXPECT_EQ(store.boolValue("display.showCPU"), true);
+
+    ASSERT_TRUE(QDir(qPath()).removeRecursively());
+    store.setBool("display.showMemory", true);
+    store.synchronize();
+    EXPECT_FALSE(store.notice());
+    // The folder was the file now: only this run's unwritten changes are on it.
+    EXPECT_EQ(fileBytes(), QByteArray("[bool]\ndisplay.showCPU=true\ndisplay.showMemory=true\n"));
 }
 
 TEST(SettingsFilePath, LivesInTheXdgConfigHome) {

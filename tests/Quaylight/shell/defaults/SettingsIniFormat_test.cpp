@@ -116,25 +116,34 @@ TEST_F(SettingsIniFormatTest, AFileQSettingsWroteIsWrittenBackByteForByte) {
     EXPECT_EQ(Ini::serialize(Ini::parse(written)), written);
 }
 
-TEST(SettingsIniFormat, LinesThatAreNotSettingsStayAndCommentsGo) {
+TEST(SettingsIniFormat, LinesThatAreNotSettingsAndCommentsStay) {
     const QByteArray text = "; a comment\n"
-                            "[bool]\n"
+                            "[bool] ; the flags\n"
                             "display.showPort=true ; trailing comment\n"
+                            "  ; indented = not a key\n"
                             "stray line\n"
                             "[text]\n"
                             "x=\"unclosed";
-    const auto document = Ini::parse(text);
+    auto document = Ini::parse(text);
     EXPECT_EQ(Ini::serialize(document),
-              QByteArray("[bool]\n"
-                         "display.showPort=true \n"
+              QByteArray("; a comment\n"
+                         "\n"
+                         "[bool] ; the flags\n"
+                         "display.showPort=true ; trailing comment\n"
+                         "; indented = not a key\n"
                          "stray line\n"
                          "\n"
                          "[text]\n"
                          "x=\"unclosed\"\n"));
+    // QSettings reads the file as before: no comment became a key.
+    EXPECT_EQ(document.rawValue(QStringLiteral("bool"), QStringLiteral("; indented")), nullptr);
     EXPECT_EQ(Ini::text(*document.rawValue(QStringLiteral("bool"), QStringLiteral("display.showPort"))),
               std::optional(QStringLiteral("true")));
     EXPECT_EQ(Ini::text(*document.rawValue(QStringLiteral("text"), QStringLiteral("x"))),
               std::optional(QStringLiteral("unclosed")));
+    // A changed value keeps the comment after it.
+    document.setRawValue(QStringLiteral("bool"), QStringLiteral("display.showPort"), "false");
+    EXPECT_TRUE(Ini::serialize(document).contains("display.showPort=false ; trailing comment\n"));
 }
 
 TEST(SettingsIniFormat, AKeyTwiceReadsAsTheLastAndAChangeLeavesOne) {
