@@ -41,6 +41,16 @@ void setLabelText(QLabel* label, const QString& text) {
     if (label->text() != text) label->setText(text);
 }
 
+// Qt tells screen readers of every name or description set, changed or not, and a reader may
+// announce each: the row redraws every second while its elapsed label ticks.
+void setAccessibleNameIfChanged(QWidget* widget, const QString& name) {
+    if (widget->accessibleName() != name) widget->setAccessibleName(name);
+}
+
+void setAccessibleDescriptionIfChanged(QWidget* widget, const QString& description) {
+    if (widget->accessibleDescription() != description) widget->setAccessibleDescription(description);
+}
+
 // A short text on a rounded fill: the related-ports count and the port cells.
 class TextPill : public QWidget {
 public:
@@ -148,7 +158,7 @@ public:
     }
     void setText(const QString& text) {
         setLabelText(label_, text);
-        setAccessibleName(text);
+        setAccessibleNameIfChanged(this, text);
     }
     QString text() const { return label_->text(); }
 
@@ -266,17 +276,16 @@ void AgentRowView::applyTexts(const AgentRowTexts& t, bool first) {
         parts.title->setColor(t.hasProject ? PremiumTheme::textPrimary() : PremiumTheme::textTertiary());
     }
     parts.title->setText(isolatedDisplayText(t.title));
-    parts.title->setAccessibleName(displayText(t.title));
+    setAccessibleNameIfChanged(parts.title, displayText(t.title));
     parts.relatedPorts->setVisible(t.relatedPortsText.has_value());
     if (t.relatedPortsText) parts.relatedPorts->setText(q(*t.relatedPortsText));
     setLabelText(parts.location, displayText(t.location));
     setLabelText(parts.elapsed, q(t.elapsed));
     parts.chevron->setTurned(t.isExpanded);
-    parts.button->setAccessibleName(displayText(t.accessibilitySummary));
-    parts.button->setAccessibleDescription(q(t.accessibilityHint));
-    setAccessibleName(displayText(t.accessibilitySummary));
-    // Qt tells readers of every description set, changed or not: set only when it changes.
-    if (accessibleDescription() != q(t.accessibilityHint)) setAccessibleDescription(q(t.accessibilityHint));
+    setAccessibleNameIfChanged(parts.button, displayText(t.accessibilitySummary));
+    setAccessibleDescriptionIfChanged(parts.button, q(t.accessibilityHint));
+    setAccessibleNameIfChanged(this, displayText(t.accessibilitySummary));
+    setAccessibleDescriptionIfChanged(this, q(t.accessibilityHint));
 
     if (t.isExpanded && !parts.band) {
         // Build the band on first need: most rows are never opened.
@@ -377,16 +386,16 @@ void AgentRowView::applyTexts(const AgentRowTexts& t, bool first) {
         if (t.relatedNote) setLabelText(parts.relatedNote, q(*t.relatedNote));
 
         parts.focus->setVisible(t.showsFocus());
-        if (t.focusAccessibleName) parts.focus->setAccessibleName(displayText(*t.focusAccessibleName));
+        if (t.focusAccessibleName) setAccessibleNameIfChanged(parts.focus, displayText(*t.focusAccessibleName));
         parts.notRunning->setVisible(t.hostNotRunningNote.has_value());
         if (t.hostNotRunningNote) setLabelText(parts.notRunning, displayText(*t.hostNotRunningNote));
         if (parts.ports->text() != q(t.portsButtonTitle)) {
             parts.ports->setText(q(t.portsButtonTitle));
-            parts.ports->setAccessibleName(q(t.portsButtonTitle));
+            setAccessibleNameIfChanged(parts.ports, q(t.portsButtonTitle));
             parts.ports->updateGeometry();
         }
         parts.stop->setVisible(t.showsStop());
-        if (t.stopAccessibleName) parts.stop->setAccessibleName(q(*t.stopAccessibleName));
+        if (t.stopAccessibleName) setAccessibleNameIfChanged(parts.stop, q(*t.stopAccessibleName));
         parts.stopNote->setVisible(t.stopNote.has_value());
         if (t.stopNote) setLabelText(parts.stopNote, q(*t.stopNote));
         parts.band->setVisible(t.isExpanded);

@@ -63,8 +63,12 @@ void PopoverHeader::set(const std::optional<std::string>& countText, bool showSe
     search_->setVisible(!showSettings && searchable);
     const QString searchName =
         mode == PanelMode::ports ? QStringLiteral("Search listeners") : QStringLiteral("Search agents");
-    search_->setAccessibleName(searchName);
-    search_->setToolTip(searchName);
+    // Qt tells screen readers of every name set, changed or not, and the header is brought
+    // up to date on every redraw of the panel.
+    if (search_->accessibleName() != searchName) {
+        search_->setAccessibleName(searchName);
+        search_->setToolTip(searchName);
+    }
     settings_->setVisible(!showSettings);
 }
 

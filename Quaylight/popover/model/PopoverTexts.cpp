@@ -1,6 +1,6 @@
 #include "Quaylight/popover/model/PopoverTexts.h"
 
-#include "Quaylight/shell/ScanTimeText.h"
+#include "Quaylight/shell/platform/LocaleTimeText.h"
 
 namespace quaylight {
 
@@ -51,10 +51,10 @@ std::optional<std::string> listenerCountText(PopoverSurface surface, PanelMode m
     return std::to_string(shown) + " of " + std::to_string(all);
 }
 
-std::optional<std::string> lastScannedText(PopoverSurface surface, const PortsState& state) {
+std::optional<std::string> lastScannedText(PopoverSurface surface, const PortsState& state, const QLocale& locale) {
     const auto* result = std::get_if<ScanResult>(&state);
     if (surface != PopoverSurface::listenerList || !result) return std::nullopt;
-    return "Ports last scanned at " + mediumLocalTime(result->scannedAt);
+    return "Ports last scanned at " + localeTimeText(result->scannedAt, LocaleTimeStyle::mediumStyle, locale).toStdString();
 }
 
 std::optional<NoticeChoice> chooseNotice(PopoverSurface surface, bool showSettings, PanelMode mode,

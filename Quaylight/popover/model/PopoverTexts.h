@@ -3,6 +3,8 @@
 // count beside the title, the notice to show, the footer line, the empty states and the
 // exact-scope narrowing. Integers are plain decimal, plurals add "s" unless the count is 1.
 
+#include <QLocale>
+
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -39,8 +41,9 @@ std::optional<std::string> listenerCountText(PopoverSurface surface, PanelMode m
                                              const ScanResult* scoped, const ListenerListModel* model,
                                              FilterCategory filter, const std::string& searchText);
 
-// "Ports last scanned at 3:04:05 PM" for a loaded result on the list surface.
-std::optional<std::string> lastScannedText(PopoverSurface surface, const PortsState& state);
+// "Ports last scanned at 3:04:05 PM" for a loaded result on the list surface: the scan's time
+// of day in the medium style of `locale`.
+std::optional<std::string> lastScannedText(PopoverSurface surface, const PortsState& state, const QLocale& locale);
 
 // The banner: the connection store's notice in Agents mode, else the stop notice.
 struct NoticeChoice {

@@ -194,6 +194,28 @@ TEST(AgentRowView, SameInputChangesAndPaintsNothing) {
     EXPECT_EQ(labelText(row, "elapsed"), QStringLiteral("3h 8m"));
 }
 
+TEST(AgentRowView, NameStaysWhileTheElapsedLabelTicks) {
+    // In a session's first minutes the label moves every second; what a screen reader
+    // hears of the row does not.
+    auto session = fullSession();
+    const auto at = [&](std::int64_t seconds) {
+        return AgentRowContext{*session.startedAt + std::chrono::seconds(seconds), true, "VS Code", A::available};
+    };
+    AgentRowView row;
+    row.apply(session, at(7));
+    settle(row);
+    const QString name = row.accessibleName();
+    EXPECT_EQ(labelText(row, "elapsed"), QStringLiteral("7s"));
+    EXPECT_EQ(name, QStringLiteral("Claude, working, VS Code, storefront, PID 4242, local, 1 minute, 2 related ports"));
+    EXPECT_TRUE(row.apply(session, at(8)));
+    EXPECT_EQ(labelText(row, "elapsed"), QStringLiteral("8s"));
+    EXPECT_EQ(row.accessibleName(), name);
+    EXPECT_EQ(row.rowButton()->accessibleName(), name);
+    EXPECT_TRUE(row.apply(session, at(120)));
+    EXPECT_EQ(row.rowButton()->accessibleName(),
+              QStringLiteral("Claude, working, VS Code, storefront, PID 4242, local, 2 minutes, 2 related ports"));
+}
+
 // A collapsed row in a window with the given motion setting, the pointer just moved in.
 struct HoveredRow {
     explicit HoveredRow(bool reduceMotion) {

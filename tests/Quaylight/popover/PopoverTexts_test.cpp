@@ -1,5 +1,6 @@
 // The popover's texts and decisions, each a table of model values in and text out.
 
+#include <QDateTime>
 #include <gtest/gtest.h>
 
 #include "Quaylight/popover/model/ConfirmationCards.h"
@@ -165,6 +166,19 @@ TEST(ScopedResult, KeepsOnlyTheAgentsListeners) {
     EXPECT_EQ(scoped.listeners[0].port, 3000);
     EXPECT_EQ(scoped.listeners[1].port, 3002);
     EXPECT_EQ(scoped.scannedAt, result.scannedAt);
+}
+
+TEST(LastScannedText, TheScanTimeInTheLocalesMediumStyle) {
+    auto result = resultOf({makeListener(10, 3000)});
+    const QDateTime local(QDate(2026, 3, 10), QTime(16, 32, 36));
+    result.scannedAt = WallTime(std::chrono::milliseconds(local.toMSecsSinceEpoch()));
+    const PortsState loaded = result;
+    EXPECT_EQ(lastScannedText(PopoverSurface::listenerList, loaded, QLocale(QStringLiteral("en_US"))),
+              "Ports last scanned at 4:32:36 PM");
+    EXPECT_EQ(lastScannedText(PopoverSurface::listenerList, loaded, QLocale(QStringLiteral("de_DE"))),
+              "Ports last scanned at 16:32:36");
+    EXPECT_EQ(lastScannedText(PopoverSurface::walkthrough, loaded, QLocale::c()), std::nullopt);
+    EXPECT_EQ(lastScannedText(PopoverSurface::listenerList, PortsState{PortsLoading{}}, QLocale::c()), std::nullopt);
 }
 
 TEST(ConfirmationCards, FiveCardsWithTheirPlurals) {
