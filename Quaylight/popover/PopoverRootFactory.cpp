@@ -1,7 +1,6 @@
 #include "Quaylight/popover/PopoverRootFactory.h"
 
 #include <QCoreApplication>
-#include <QDateTime>
 #include <QDesktopServices>
 #include <QLocale>
 
@@ -12,6 +11,7 @@
 #include "Quaylight/settings/popout/SettingsPopoutView.h"
 #include "Quaylight/settings/popout/UpdaterViewModel.h"
 #include "Quaylight/shell/platform/FeedUpdater.h"
+#include "Quaylight/shell/platform/LocaleTimeText.h"
 #include "Quaylight/shell/platform/SupportLink.h"
 
 namespace quaylight {
@@ -32,10 +32,7 @@ SettingsPopoutView::Dependencies settingsDependencies(const PopoverContext& cont
     if (!version.isEmpty()) deps.version = version.toStdString();
     deps.osName = SupportLink::osPrettyName();
     deps.openUrl = [](const QUrl& url) { return QDesktopServices::openUrl(url); };
-    deps.formatTime = [](WallTime time) {
-        const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(time.time_since_epoch()).count();
-        return QLocale().toString(QDateTime::fromMSecsSinceEpoch(ms).time(), QLocale::ShortFormat);
-    };
+    deps.formatTime = [](WallTime time) { return localeTimeText(time, LocaleTimeStyle::shortStyle, QLocale::system()); };
     deps.installedPath = InstalledExecutable::path();
     deps.installedFolder = InstalledExecutable::folder();
     return deps;

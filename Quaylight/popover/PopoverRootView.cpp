@@ -1,6 +1,7 @@
 #include "Quaylight/popover/PopoverRootView.h"
 
 #include <QHBoxLayout>
+#include <QLocale>
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
@@ -147,7 +148,7 @@ PopoverSurface PopoverRootView::presentation() const {
 }
 
 std::optional<std::string> PopoverRootView::lastScannedText() const {
-    return quaylight::lastScannedText(presentation(), inputs_.state);
+    return quaylight::lastScannedText(presentation(), inputs_.state, QLocale::system());
 }
 
 PopoverRootView::~PopoverRootView() {

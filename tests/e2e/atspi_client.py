@@ -19,7 +19,10 @@ The process reads one JSON command a line on stdin and answers one JSON line on 
   {"cmd": "quit"}
 Its node objects are kept from walk to walk: "press" acts on the object read under that
 name the last time it was seen, even when the tree no longer lists it, as a screen reader
-acts on the object it announced.
+acts on the object it announced. And a node that has fewer children than the walk before
+counted is asked for the children it had, by those indexes and one past them, as a reader
+asks that still holds the old count: "old_index_asks" counts these questions and
+"fewer_children" maps each node asked ("role 'name'") to its last drop ("2->1").
 """
 import json
 import os
@@ -52,9 +55,11 @@ class AtspiClient:
             raise self._e2e.Fail(f"the AT-SPI client exited (rc={self.proc.returncode})")
         self.proc.stdin.write(json.dumps(command) + "\n")
         self.proc.stdin.flush()
-        ready, _, _ = select.select([self.proc.stdout], [], [], 60)
+        # One walk of a big tree through a slow (sanitized, busy) application takes seconds.
+        ready, _, _ = select.select([self.proc.stdout], [], [], self._e2e.patient(60))
         line = self.proc.stdout.readline() if ready else ""
         if not line:
+            self._e2e.check_watched(f"while the AT-SPI client answered {command['cmd']}")
             raise self._e2e.Fail(f"the AT-SPI client gave no answer to {command['cmd']}")
         return json.loads(line)
 
@@ -69,7 +74,7 @@ class AtspiClient:
             try:
                 self.proc.stdin.write(json.dumps({"cmd": "quit"}) + "\n")
                 self.proc.stdin.flush()
-                self.proc.wait(5)
+                self.proc.wait(self._e2e.patient(5))
             except (OSError, subprocess.TimeoutExpired):
                 self.proc.terminate()
 
@@ -77,14 +82,29 @@ class AtspiClient:
 # ---- the client process
 
 
+def _child_counts(nodes):
+    """How many children the walk listed under each node (its nodes one level deeper)."""
+    counts = [0] * len(nodes)
+    above = []
+    for i, n in enumerate(nodes):
+        while above and nodes[above[-1]]["depth"] >= n["depth"]:
+            above.pop()
+        if above and nodes[above[-1]]["depth"] == n["depth"] - 1:
+            counts[above[-1]] += 1
+        above.append(i)
+    return counts
+
+
 def _serve(app_name):
     import pyatspi  # python3-pyatspi, only for /usr/bin/python3
     from gi.repository import GLib
 
     sys.path.insert(0, HERE)
-    from atspi_probe import walk  # noqa: E402
+    from atspi_probe import patient_reads, walk  # noqa: E402
 
-    counts = {"walks": 0, "events": 0}
+    patient_reads()
+
+    counts = {"walks": 0, "events": 0, "old_index_asks": 0, "fewer_children": {}}
 
     def on_event(_event):
         counts["events"] += 1
@@ -108,8 +128,33 @@ def _serve(app_name):
             if node["name"]:
                 by_name[node["name"]] = obj
             read_more(obj)
+        ask_old_indexes(nodes, objects)
         counts["walks"] += 1
         return {"found": app is not None, "nodes": nodes}
+
+    # Every object of the walk before and the children it had then.
+    counted = {}
+
+    def ask_old_indexes(nodes, objects):
+        """The objects of the walk before that have fewer children now are asked for the ones
+        they had, by index, as a reader asks that counted them a moment before."""
+        for obj, (before, what) in counted.items():
+            try:
+                now = obj.childCount
+            except Exception:  # noqa: BLE001 - gone meanwhile
+                continue
+            if now >= before:
+                continue
+            counts["fewer_children"][what] = f"{before}->{now}"
+            for i in range(now, before + 1):
+                counts["old_index_asks"] += 1
+                try:
+                    obj.getChildAtIndex(i)
+                except Exception:  # noqa: BLE001 - no such child: the expected answer
+                    pass
+        counted.clear()
+        for node, obj, children in zip(nodes, objects, _child_counts(nodes)):
+            counted[obj] = (children, f"{node['role']} {node['name']!r}")
 
     def read_more(obj):
         """What a screen reader asks besides: where the node sits, what it relates to, what it does."""

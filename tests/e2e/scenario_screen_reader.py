@@ -18,6 +18,53 @@ from scenario_settings import press, shown  # noqa: E402
 
 EVENTS = os.path.join(os.path.dirname(os.path.abspath(__file__)), "atspi_events.py")
 
+# A screen reader's press on the first list item on screen that is not selected: prints the
+# item's actions, whether the press went through and where the item stands.
+PRESS_ITEM = r"""
+import json, sys
+import pyatspi
+
+def find(acc, depth=0):
+    if acc is None or depth > 30:
+        return None
+    try:
+        if acc.getRoleName() == "list" and acc.name == "Listeners":
+            return acc
+        children = [acc.getChildAtIndex(i) for i in range(acc.childCount)]
+    except Exception:
+        return None
+    for child in children:
+        found = find(child, depth + 1)
+        if found is not None:
+            return found
+    return None
+
+desktop = pyatspi.Registry.getDesktop(0)
+apps = [desktop.getChildAtIndex(i) for i in range(desktop.childCount)]
+found = {"actions": [], "pressed": False, "y": None}
+rows = next((l for l in (find(a) for a in apps if a is not None and a.name == sys.argv[1]) if l), None)
+for i in range(rows.childCount if rows is not None else 0):
+    item = rows.getChildAtIndex(i)
+    states = item.getState()
+    if not states.contains(pyatspi.STATE_SHOWING) or states.contains(pyatspi.STATE_SELECTED):
+        continue
+    action = item.queryAction()
+    names = [action.getName(k) for k in range(action.nActions)]
+    pressed = "Press" in names and bool(action.doAction(names.index("Press")))
+    found = {"actions": names, "pressed": pressed,
+             "y": item.queryComponent().getExtents(pyatspi.DESKTOP_COORDS).y}
+    break
+print(json.dumps(found))
+"""
+
+
+def press_unselected_item(run):
+    """A screen reader's press on a row on screen that is not selected: its actions, whether it
+    pressed, and where the row stands."""
+    r = run.run(e2e.SYS_PY, "-c", PRESS_ITEM, e2e.APP_NAME, check=False, timeout=30)
+    lines = r.stdout.strip().splitlines()
+    return json.loads(lines[-1]) if r.returncode == 0 and lines else {"actions": [], "pressed": False, "y": None}
+
 
 def heard(run):
     """The events the listener printed so far."""
@@ -137,6 +184,14 @@ def test(run):
     run.key("Down")
     e2e.wait_for("the screen reader hears the next row", lambda: row_focus_count() > before)
     e2e.ok("moving the selection announces the row it reaches")
+
+    # A row on screen offers a reader the same press as one scrolled away: it selects the row.
+    pressed = press_unselected_item(run)
+    e2e.check(pressed["pressed"], f"AT-SPI: a row's list item on screen offers Press and takes it ({pressed})")
+    e2e.wait_for("AT-SPI: the pressed row selected", lambda: any(
+        n["role"] == "list item" and n["extents"] and n["extents"][1] == pressed["y"] and "selected" in n["states"]
+        for n in run.atspi()["nodes"]))
+    e2e.ok("a reader's press on a row on screen selects it")
 
     # A choice says its value; moving through its open menu moves the focus.
     press(run, "Settings", "push button")

@@ -42,13 +42,41 @@ bool sameIcon(const std::optional<QIcon>& a, const std::optional<QIcon>& b) {
 }  // namespace
 
 AgentHostSectionView::AgentHostSectionView(HostIconProvider& icons, QWidget* parent)
-    : QWidget(parent), icons_(icons) {
+    : QWidget(parent), icons_(icons), rowItems_(this, this, 0, rowHooks()) {
     ensureAgentListAccessibility();
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     extents_ = stackExtents({}, headerHeight(), rowSpacing, 0);
 }
 
-AgentHostSectionView::~AgentHostSectionView() { dropStandIns(); }
+AgentHostSectionView::~AgentHostSectionView() = default;
+
+LongListRows::Hooks AgentHostSectionView::rowHooks() {
+    LongListRows::Hooks hooks;
+    hooks.make = [this] { return new AgentRowView(this); };
+    hooks.bind = [this](QWidget* widget, std::size_t index) {
+        auto* row = static_cast<AgentRowView*>(widget);
+        // A row scrolled out takes the new one: cheaper than making its widgets anew.
+        row->forgetPointer();
+        const auto& entry = listed_[index];
+        if (actionsFor) row->actions = actionsFor(entry.session);
+        row->apply(entry.session, entry.context);
+    };
+    // Rows put by in one pass are taken by the rows coming in, or go.
+    hooks.putBy = [](QWidget*) {};
+    hooks.read = [this](std::size_t index) {
+        LongListRows::RowReading reading;
+        if (index >= listed_.size()) return reading;
+        const auto& entry = listed_[index];
+        const auto texts = agentRowTexts(entry.session, entry.context);
+        reading.name = displayText(texts.accessibilitySummary);
+        reading.description = QString::fromStdString(texts.accessibilityHint);
+        reading.expanded = texts.isExpanded;
+        if (index < extents_.tops.size()) reading.area = QRect(0, extents_.tops[index], width(), extents_.heights[index]);
+        return reading;
+    };
+    hooks.press = [this](std::size_t index) { pressRow(index); };
+    return hooks;
+}
 
 int AgentHostSectionView::headerHeight() const {
     const int line = std::max({appIconSize, QFontMetrics(headerFont()).height(), QFontMetrics(countFont()).height()});
@@ -77,54 +105,28 @@ bool AgentHostSectionView::applyRows(const AgentInventoryListModel::Section& sec
     listed.reserve(section.rows.size());
     for (const auto& session : section.rows)
         listed.push_back({session, contextFor ? contextFor(session) : AgentRowContext{}, session.rowKey()});
-    const bool sameKeys = std::equal(listed.begin(), listed.end(), listed_.begin(), listed_.end(),
-                                     [](const Listed& a, const Listed& b) { return a.key == b.key; });
+    std::vector<std::string> keys;
+    keys.reserve(listed.size());
+    for (const auto& entry : listed) keys.push_back(entry.key);
     listed_ = std::move(listed);
-    if (!sameKeys) {
-        indexByKey_.clear();
-        for (std::size_t i = 0; i < listed_.size(); ++i) indexByKey_.emplace(listed_[i].key, i);
-        for (auto it = standIns_.begin(); it != standIns_.end();) {
-            if (indexByKey_.contains(it->first)) {
-                ++it;
-                continue;
-            }
-            QAccessible::deleteAccessibleInterface(it->second);
-            it = standIns_.erase(it);
-        }
-    }
+    const bool sameKeys = !rowItems_.setKeys(std::move(keys));
 
     bool changed = !sameKeys;
-    for (auto it = shown_.begin(); it != shown_.end();) {
-        auto* row = it->second;
-        const auto index = rowIndex(it->first);
-        if (!index) {
-            retireWidget(row);
-            it = shown_.erase(it);
-            continue;
-        }
-        const auto& entry = listed_[*index];
+    for (const auto& [index, widget] : rowItems_.placed()) {
+        auto* row = static_cast<AgentRowView*>(widget);
+        const auto& entry = listed_[index];
         if (!(row->session() == entry.session) && actionsFor) row->actions = actionsFor(entry.session);
         changed = row->apply(entry.session, entry.context) || changed;
-        ++it;
     }
-    changed = relayout() || changed;
-    if (!sameKeys) {
-        // A reader that listed the rows reads them again.
-        QAccessibleEvent reordered(this, QAccessible::ObjectReorder);
-        QAccessible::updateAccessibility(&reordered);
-    }
-    return changed;
+    return relayout() || changed;
 }
 
 std::optional<std::size_t> AgentHostSectionView::rowIndex(const std::string& rowKey) const {
-    auto found = indexByKey_.find(rowKey);
-    if (found == indexByKey_.end()) return std::nullopt;
-    return found->second;
+    return rowItems_.indexOf(rowKey);
 }
 
 AgentRowView* AgentHostSectionView::row(const std::string& rowKey) const {
-    auto found = shown_.find(rowKey);
-    return found == shown_.end() ? nullptr : found->second;
+    return static_cast<AgentRowView*>(rowItems_.widget(rowKey));
 }
 
 void AgentHostSectionView::setWindow(std::optional<Window> window) {
@@ -163,64 +165,32 @@ std::vector<int> AgentHostSectionView::rowHeights(std::optional<int> width) cons
     return heights;
 }
 
-AgentRowView* AgentHostSectionView::materialize(std::size_t index, std::vector<AgentRowView*>* spare) {
-    const auto& entry = listed_[index];
-    if (auto* existing = row(entry.key)) return existing;
-    AgentRowView* made = nullptr;
-    if (spare && !spare->empty()) {
-        // A row just scrolled out takes the new one: cheaper than making its widgets anew.
-        made = spare->back();
-        spare->pop_back();
-        made->forgetPointer();
-    } else {
-        made = new AgentRowView(this);
-    }
-    if (actionsFor) made->actions = actionsFor(entry.session);
-    made->apply(entry.session, entry.context);
-    shown_.emplace(entry.key, made);
-    // The widget speaks for the row from now on.
-    dropStandIn(entry.key);
-    return made;
-}
-
 bool AgentHostSectionView::relayout() {
     if (relayingOut_) return false;
     relayingOut_ = true;
     const int w = width();
     laidOutWidth_ = w;
-    bool changed = false;
-    const std::size_t before = shown_.size();
-    for (std::size_t i = 0; i < listed_.size(); ++i)
-        if (listed_[i].context.isExpanded) materialize(i);
+    // An open row is a widget whatever the window: its height is its widget's.
+    std::vector<std::size_t> pinned;
+    for (std::size_t i = 0; i < listed_.size(); ++i) {
+        if (!listed_[i].context.isExpanded) continue;
+        rowItems_.ensureWidget(i);
+        pinned.push_back(i);
+    }
     auto extents = stackExtents(rowHeights(w), headerHeight(), rowSpacing, 0);
     const auto range = window_ ? extents.within(window_->top, window_->bottom)
                                : StackedExtents::Range{0, listed_.size()};
     // The row holding the keyboard focus stays too: hiding it would pass the focus on, and
     // the scroll area would scroll to wherever it lands.
-    const QWidget* focused = QApplication::focusWidget();
-    std::vector<AgentRowView*> spare;
-    for (auto it = shown_.begin(); it != shown_.end();) {
-        const std::size_t index = indexByKey_.at(it->first);
-        const bool holdsFocus = focused && (focused == it->second || it->second->isAncestorOf(focused));
-        if (range.contains(index) || listed_[index].context.isExpanded || holdsFocus) {
-            ++it;
-            continue;
-        }
-        spare.push_back(it->second);
-        it = shown_.erase(it);
-        changed = true;
-    }
-    for (std::size_t i = range.first; i < range.last; ++i) materialize(i, &spare);
-    for (auto* unused : spare) retireWidget(unused);
-    changed = changed || shown_.size() != before;
+    if (const QWidget* focused = QApplication::focusWidget())
+        for (const auto& [index, view] : rowItems_.placed())
+            if (focused == view || view->isAncestorOf(focused)) pinned.push_back(index);
+    bool changed = rowItems_.place(rowsWithWidgets(range, pinned, listed_.size()));
 
-    std::vector<std::pair<std::size_t, AgentRowView*>> ordered;
-    ordered.reserve(shown_.size());
-    for (const auto& [key, view] : shown_) ordered.emplace_back(indexByKey_.at(key), view);
-    std::sort(ordered.begin(), ordered.end());
     std::vector<AgentRowView*> rows;
-    rows.reserve(ordered.size());
-    for (const auto& [index, view] : ordered) {
+    rows.reserve(rowItems_.placed().size());
+    for (const auto& [index, widget] : rowItems_.placed()) {
+        auto* view = static_cast<AgentRowView*>(widget);
         const QRect place(0, extents.tops[index], w, extents.heights[index]);
         if (view->geometry() != place) {
             view->setGeometry(place);
@@ -273,54 +243,20 @@ bool AgentHostSectionView::event(QEvent* event) {
 }
 
 QAccessibleInterface* AgentHostSectionView::accessibleRow(std::size_t index) {
-    if (index >= listed_.size()) return nullptr;
-    const std::string& key = listed_[index].key;
-    if (auto* view = row(key)) return QAccessible::queryAccessibleInterface(view);
-    if (auto found = standIns_.find(key); found != standIns_.end())
-        return QAccessible::accessibleInterface(found->second);
-    auto* standIn = makeAgentRowStandIn(this, key);
-    standIns_.emplace(key, QAccessible::registerAccessibleInterface(standIn));
-    return standIn;
+    return index < listed_.size() ? rowItems_.accessibleRow(static_cast<int>(index)) : nullptr;
 }
 
-int AgentHostSectionView::accessibleIndexOf(const QAccessibleInterface* child) const {
-    if (!child) return -1;
-    std::optional<std::string> key;
-    if (auto* view = qobject_cast<AgentRowView*>(child->object())) {
-        if (row(view->rowKey()) == view) key = view->rowKey();
-    } else {
-        key = agentRowStandInKey(child);
-    }
-    if (!key) return -1;
-    const auto index = rowIndex(*key);
-    return index ? static_cast<int>(*index) : -1;
-}
-
-std::optional<AgentHostSectionView::RowReading> AgentHostSectionView::readRow(const std::string& rowKey) const {
-    const auto index = rowIndex(rowKey);
-    if (!index) return std::nullopt;
-    const auto& entry = listed_[*index];
-    const auto texts = agentRowTexts(entry.session, entry.context);
-    RowReading reading;
-    reading.name = displayText(texts.accessibilitySummary);
-    reading.description = QString::fromStdString(texts.accessibilityHint);
-    reading.expanded = texts.isExpanded;
-    const QRect local(0, extents_.tops[*index], width(), extents_.heights[*index]);
-    reading.globalRect = QRect(mapToGlobal(local.topLeft()), local.size());
-    reading.onScreen = isVisible() && visibleRegion().intersects(local);
-    return reading;
-}
-
-void AgentHostSectionView::dropStandIn(const std::string& key) {
-    auto found = standIns_.find(key);
-    if (found == standIns_.end()) return;
-    QAccessible::deleteAccessibleInterface(found->second);
-    standIns_.erase(found);
-}
-
-void AgentHostSectionView::dropStandIns() {
-    for (const auto& [key, id] : standIns_) QAccessible::deleteAccessibleInterface(id);
-    standIns_.clear();
+void AgentHostSectionView::pressRow(std::size_t index) {
+    const auto& entry = listed_[index];
+    const std::string key = entry.key;
+    const bool shown = rowItems_.facts(index).shown;
+    // What a click on the row's line does: it opens or closes. A copy: the call may apply a
+    // new snapshot, and with it new callbacks.
+    std::function<void()> toggle;
+    if (AgentRowView* view = row(key)) toggle = view->actions.onToggleExpanded;
+    else if (actionsFor) toggle = actionsFor(entry.session).onToggleExpanded;
+    if (toggle) toggle();
+    if (!shown && revealRow) revealRow(key);
 }
 
 void AgentHostSectionView::paintEvent(QPaintEvent* event) {

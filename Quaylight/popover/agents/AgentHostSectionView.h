@@ -6,19 +6,18 @@
 // A section may list thousands of sessions, so a row is a widget only while it lies in the
 // section's window (the stretch the list shows, with a margin), is open or holds the
 // keyboard focus; the others are listed by position alone, and a screen reader reaches
-// them through stand-ins. Without a window every row is a widget.
+// them through stand-ins (see LongListRows). Without a window every row is a widget.
 
 #include <QAccessible>
 #include <QIcon>
 #include <QWidget>
 #include <functional>
-#include <map>
 #include <optional>
 #include <string>
-#include <unordered_map>
 #include <vector>
 
 #include "Quaylight/agent-inventory/list/AgentInventoryListModel.h"
+#include "Quaylight/popover/frame/LongListRows.h"
 #include "Quaylight/popover/frame/StackedExtents.h"
 #include "Quaylight/popover/model/AgentHostSectionTexts.h"
 #include "Quaylight/popover/model/AgentRowTexts.h"
@@ -28,7 +27,7 @@ namespace quaylight {
 class AgentRowView;
 class HostIconProvider;
 
-class AgentHostSectionView : public QWidget {
+class AgentHostSectionView : public QWidget, public LongListHolder {
     Q_OBJECT
 public:
     // `icons` must outlive the section.
@@ -44,6 +43,8 @@ public:
     bool apply(const AgentInventoryListModel::Section& section, const ContextFor& contextFor);
 
     ActionsFor actionsFor;
+    // Scrolls the list to the row (a reader pressed it off screen).
+    std::function<void(const std::string& rowKey)> revealRow;
 
     // The stretch, in the section's own coordinates, whose rows are widgets.
     struct Window {
@@ -62,6 +63,7 @@ public:
     AgentRowView* row(const std::string& rowKey) const;
     // Every listed row, widget or not.
     std::size_t rowCount() const { return listed_.size(); }
+    LongListRows& longListRows() override { return rowItems_; }
     const AgentSessionSnapshot& listedSession(std::size_t index) const { return listed_[index].session; }
     std::optional<std::size_t> rowIndex(const std::string& rowKey) const;
     // Where each listed row stands in the section, header included.
@@ -82,18 +84,9 @@ public:
     int heightForWidth(int width) const override;
 
     // The accessible side: the listed row at `index` as a reader reaches it (its widget's
-    // interface, else a stand-in made on demand), and the index of a row's interface.
+    // interface, else a stand-in), none out of range; and the index of a row's interface.
     QAccessibleInterface* accessibleRow(std::size_t index);
-    int accessibleIndexOf(const QAccessibleInterface* child) const;
-    // What a stand-in reads for a row without a widget.
-    struct RowReading {
-        QString name;
-        QString description;
-        QRect globalRect;
-        bool onScreen = false;
-        bool expanded = false;
-    };
-    std::optional<RowReading> readRow(const std::string& rowKey) const;
+    int accessibleIndexOf(const QAccessibleInterface* child) const { return rowItems_.accessibleIndexOf(child); }
 
     // Counts paint events of the section itself (its header), for tests.
     int paintCount() const { return paintCount_; }
@@ -120,10 +113,8 @@ private:
     // or moved, or the section's height changed.
     bool relayout();
     std::vector<int> rowHeights(std::optional<int> width) const;
-    // The row's widget, made or taken from `spare` (rows scrolled out in the same pass).
-    AgentRowView* materialize(std::size_t index, std::vector<AgentRowView*>* spare = nullptr);
-    void dropStandIn(const std::string& key);
-    void dropStandIns();
+    LongListRows::Hooks rowHooks();
+    void pressRow(std::size_t index);
 
     HostIconProvider& icons_;
     AgentHostSectionTexts texts_;
@@ -131,15 +122,13 @@ private:
     bool built_ = false;
     int paintCount_ = 0;
     std::vector<Listed> listed_;
-    std::unordered_map<std::string, std::size_t> indexByKey_;
     std::optional<Window> window_;
     StackedExtents extents_;
     int laidOutWidth_ = -1;
     bool relayingOut_ = false;
-    std::map<std::string, AgentRowView*> shown_;
+    // Which rows have a widget, and what readers reach of each row.
+    LongListRows rowItems_;
     std::vector<AgentRowView*> rows_;
-    // Stand-ins handed to readers, by row key; deleted once their row leaves or gets a widget.
-    std::map<std::string, QAccessible::Id> standIns_;
 };
 
 }  // namespace quaylight

@@ -1,5 +1,6 @@
 #include "Quaylight/popover/agents/AgentListView.h"
 
+#include <QApplication>
 #include <QHBoxLayout>
 #include <QScrollArea>
 #include <QStackedWidget>
@@ -16,8 +17,10 @@
 #include "Quaylight/popover/agents/HostIconProvider.h"
 #include "Quaylight/popover/frame/DisplayText.h"
 #include "Quaylight/popover/frame/ElidedLabel.h"
+#include "Quaylight/popover/frame/HoverTint.h"
 #include "Quaylight/popover/frame/ListStateView.h"
 #include "Quaylight/popover/frame/PopoverWidgets.h"
+#include "Quaylight/popover/model/AgentBodyDecisions.h"
 #include "Quaylight/popover/model/AgentListTexts.h"
 
 namespace quaylight {
@@ -68,6 +71,7 @@ AgentListView::AgentListView(AgentListCallbacks callbacks, std::function<WallTim
     scroll_->viewport()->setAutoFillBackground(false);
     styleThinScrollBar(scroll_);
     stack_ = new AgentSectionStack(*icons_, scroll_);
+    hoverFollowsPointer(scroll_);
     // setWidget turns the content's background on: off again, so the panel's gradient shows.
     stack_->setAutoFillBackground(false);
     list->addWidget(scroll_, 1);
@@ -176,11 +180,17 @@ void AgentListView::apply(const AgentListInputs& inputs) {
     inputs_ = inputs;
     applied_ = true;
     const bool listed = inputs_.model.content.kind == AgentInventoryListModel::Content::Kind::sections;
+    // The row holding the keys may leave (its agent stopped or finished): the keys go to the
+    // row that takes its place, in view, never to whichever widget Qt finds next.
+    const auto focused = focusedRow();
+    const auto takesFocus = focused && listed ? rowTakingFocus(*focused, inputs_.model.content.sections) : std::nullopt;
+    if (focused && takesFocus != focused->rowKey) setFocus(Qt::OtherFocusReason);
     if (listed) {
         refreshHeader();
         refreshSections();
         content_->setCurrentWidget(listPage_);
         if (opened) stack_->reveal(*inputs_.expandedRowKey);
+        if (focused && takesFocus && takesFocus != focused->rowKey) focusRow(*takesFocus);
     } else {
         refreshState();
         content_->setCurrentWidget(statePage_);
@@ -325,6 +335,31 @@ AgentRowActions AgentListView::actionsFor(const AgentSessionSnapshot& session) {
     actions.onViewRelatedPorts = call(&AgentListCallbacks::onViewRelatedPorts);
     actions.onViewProviderPorts = call(&AgentListCallbacks::onViewProviderPorts);
     return actions;
+}
+
+std::optional<AgentRowPlace> AgentListView::focusedRow() const {
+    const QWidget* focused = QApplication::focusWidget();
+    if (!focused || !stack_->isAncestorOf(focused)) return std::nullopt;
+    const auto& order = stack_->sectionOrder();
+    for (std::size_t s = 0; s < order.size(); ++s) {
+        const auto* section = stack_->section(order[s]);
+        for (const auto* row : section->rows()) {
+            if (row != focused && !row->isAncestorOf(focused)) continue;
+            if (const auto index = section->rowIndex(row->rowKey()))
+                return AgentRowPlace{row->rowKey(), order[s], s, *index};
+        }
+    }
+    return std::nullopt;
+}
+
+void AgentListView::focusRow(const std::string& rowKey) {
+    stack_->reveal(rowKey);
+    for (const auto& id : stack_->sectionOrder()) {
+        if (auto* row = stack_->section(id)->row(rowKey)) {
+            row->rowButton()->setFocus(Qt::OtherFocusReason);
+            return;
+        }
+    }
 }
 
 void AgentListView::refreshSections() {

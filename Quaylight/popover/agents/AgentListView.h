@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "ProcessCoreKit/records/AgentKind.h"
+#include "Quaylight/popover/model/AgentBodyDecisions.h"
 #include "Quaylight/popover/model/AgentListInputs.h"
 #include "Quaylight/popover/model/AgentListTexts.h"
 #include "Quaylight/popover/model/AgentRowTexts.h"
@@ -89,6 +90,10 @@ private:
     void refreshState();
     void refreshFooter();
     void armTimer();
+    // The row that holds the keyboard focus, if one does, and where it stands.
+    std::optional<AgentRowPlace> focusedRow() const;
+    // Brings the row into view and gives it the keyboard focus.
+    void focusRow(const std::string& rowKey);
     AgentRowContext contextFor(const AgentSessionSnapshot& session) const;
     AgentRowActions actionsFor(const AgentSessionSnapshot& session);
 

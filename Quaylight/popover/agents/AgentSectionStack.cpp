@@ -63,6 +63,7 @@ void AgentSectionStack::apply(const std::vector<AgentInventoryListModel::Section
         } else {
             view = new AgentHostSectionView(icons_, this);
             view->actionsFor = actionsFor;
+            view->revealRow = [this](const std::string& rowKey) { reveal(rowKey); };
             view->resize(width(), view->height());
             // Until the first restack places it, the section makes no row.
             view->setWindow(AgentHostSectionView::Window{});

@@ -1,5 +1,9 @@
 #include "Quaylight/popover/frame/HoverTint.h"
 
+#include <QAbstractScrollArea>
+#include <QApplication>
+#include <QCursor>
+#include <QScrollBar>
 #include <QVariantAnimation>
 #include <QWidget>
 
@@ -42,6 +46,23 @@ void HoverTint::setValue(qreal value) {
     if (value == value_) return;
     value_ = value;
     if (onChange_) onChange_();
+}
+
+namespace {
+
+void syncHoverToPointer(QWidget* area) {
+    const QWidget* under = QApplication::widgetAt(QCursor::pos());
+    for (HoverTint* tint : area->findChildren<HoverTint*>()) {
+        const QWidget* row = tint->row();
+        tint->setHovering(under && row->isVisible() && (under == row || row->isAncestorOf(under)));
+    }
+}
+
+}  // namespace
+
+void hoverFollowsPointer(QAbstractScrollArea* area) {
+    QObject::connect(area->verticalScrollBar(), &QScrollBar::valueChanged, area,
+                     [area] { syncHoverToPointer(area->viewport()); });
 }
 
 }  // namespace quaylight

@@ -6,6 +6,7 @@
 #include <QObject>
 #include <functional>
 
+class QAbstractScrollArea;
 class QVariantAnimation;
 class QWidget;
 
@@ -22,6 +23,7 @@ public:
     // Unhovered and untinted at once, as a row taken up for another item starts.
     void clear();
     bool isHovering() const { return hovering_; }
+    const QWidget* row() const { return row_; }
     qreal value() const { return value_; }
 
 private:
@@ -33,5 +35,9 @@ private:
     qreal value_ = 0;
     QVariantAnimation* animation_ = nullptr;
 };
+
+// Rows that scroll under a still pointer hear nothing from the window system until it moves
+// again: after each scroll of `area`, every tint in it follows the widget under the pointer.
+void hoverFollowsPointer(QAbstractScrollArea* area);
 
 }  // namespace quaylight

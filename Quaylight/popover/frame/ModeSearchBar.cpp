@@ -1,10 +1,12 @@
 #include "Quaylight/popover/frame/ModeSearchBar.h"
 
 #include <QAbstractButton>
+#include <QAccessibleWidget>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QPainter>
 #include <QVBoxLayout>
+#include <mutex>
 
 #include "Quaylight/design/controls/Shapes.h"
 #include "Quaylight/design/icons/LucideIcon.h"
@@ -16,6 +18,7 @@ namespace quaylight {
 
 // One segment of the switch; announced as "Ports view" with "Selected" or "Not selected".
 class ModeSegment : public QAbstractButton {
+    Q_OBJECT
 public:
     ModeSegment(const QString& title, QWidget* parent) : QAbstractButton(parent) {
         setText(title);
@@ -52,6 +55,39 @@ protected:
 
 namespace {
 
+// Qt gives a checkable button one accessible action, its toggle, which flips the check mark
+// without a click; the mode only changes through the click. So both the press and the toggle
+// of a segment click it, as the pointer does.
+class AccessibleModeSegment final : public QAccessibleWidget {
+public:
+    explicit AccessibleModeSegment(ModeSegment* segment) : QAccessibleWidget(segment, QAccessible::Button) {}
+
+    QAccessible::State state() const override {
+        auto state = QAccessibleWidget::state();
+        state.checkable = true;
+        state.checked = static_cast<QAbstractButton*>(widget())->isChecked();
+        return state;
+    }
+    QStringList actionNames() const override {
+        QStringList names;
+        if (widget()->isEnabled()) names << pressAction() << toggleAction();
+        return names + QAccessibleWidget::actionNames();
+    }
+    void doAction(const QString& action) override {
+        if (!widget()->isEnabled()) return;
+        if (action == pressAction() || action == toggleAction()) {
+            static_cast<QAbstractButton*>(widget())->click();
+        } else {
+            QAccessibleWidget::doAction(action);
+        }
+    }
+};
+
+QAccessibleInterface* modeSegmentFactory(const QString&, QObject* object) {
+    if (auto* segment = qobject_cast<ModeSegment*>(object)) return new AccessibleModeSegment(segment);
+    return nullptr;
+}
+
 // The rounded box both the switch and the field sit on.
 class Capsule : public QWidget {
 public:
@@ -68,6 +104,8 @@ protected:
 }  // namespace
 
 ModeSearchBar::ModeSearchBar(QWidget* parent) : QWidget(parent) {
+    static std::once_flag accessible;
+    std::call_once(accessible, [] { QAccessible::installFactory(modeSegmentFactory); });
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(14, 12, 14, 10);
     column->setSpacing(10);
@@ -168,3 +206,5 @@ bool ModeSearchBar::eventFilter(QObject* watched, QEvent* event) {
 }
 
 }  // namespace quaylight
+
+#include "ModeSearchBar.moc"

@@ -7,8 +7,9 @@
 #include <QTimer>
 #include <algorithm>
 
-#include "Quaylight/design/controls/RetireWidget.h"
+#include "Quaylight/design/controls/DesignAccessibility.h"
 #include "Quaylight/design/platform/ReduceMotion.h"
+#include "Quaylight/popover/frame/HoverTint.h"
 #include "Quaylight/popover/frame/PopoverWidgets.h"
 #include "Quaylight/popover/list/ActivityPulseClock.h"
 #include "Quaylight/popover/list/ListenerListAccessibility.h"
@@ -25,7 +26,8 @@ constexpr std::size_t maxSpareRows = 6;
 
 }  // namespace
 
-ListenerListView::ListenerListView(QWidget* parent) : QScrollArea(parent) {
+ListenerListView::ListenerListView(QWidget* parent)
+    : QScrollArea(parent), content_(new QWidget), rowItems_(this, content_, maxSpareRows, rowHooks()) {
     installListenerListAccessibility();
     setObjectName(QStringLiteral("listenerList"));
     setAccessibleName(QStringLiteral("Listeners"));
@@ -36,7 +38,6 @@ ListenerListView::ListenerListView(QWidget* parent) : QScrollArea(parent) {
     viewport()->setAutoFillBackground(false);
     styleThinScrollBar(this);
     clock_ = new ActivityPulseClock(this);
-    content_ = new QWidget;
     content_->setObjectName(QStringLiteral("listenerRows"));
     content_->installEventFilter(this);
     content_->setFixedHeight(layout_.height);
@@ -47,15 +48,43 @@ ListenerListView::ListenerListView(QWidget* parent) : QScrollArea(parent) {
     scroll_->setDuration(120);
     scroll_->setEasingCurve(QEasingCurve::OutCubic);
     connect(verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { placeRows(); });
+    hoverFollowsPointer(this);
 }
 
-ListenerListView::~ListenerListView() {
-    for (auto& [id, item] : accessibleItems_) deleteAccessibleListenerItem(item);
+ListenerListView::~ListenerListView() = default;
+
+LongListRows::Hooks ListenerListView::rowHooks() {
+    LongListRows::Hooks hooks;
+    hooks.make = [this] { return makeRow(); };
+    // Each placing gives every row its texts and state: nothing more to do when it takes one.
+    hooks.bind = [](QWidget*, std::size_t) {};
+    hooks.putBy = [](QWidget* widget) {
+        auto* view = static_cast<ListenerRowView*>(widget);
+        view->setPulsing(false);
+        view->hide();
+        // The next row it serves starts without this one's hover.
+        view->forgetHover();
+    };
+    hooks.read = [this](std::size_t index) {
+        LongListRows::RowReading reading;
+        if (index >= rows_.size() || index >= layout_.tops.size()) return reading;
+        const ListenerRowTexts& texts = rows_[index];
+        reading.name = listenerRowAccessibleName(texts);
+        reading.description = listenerRowAccessibleDescription(texts);
+        reading.area = QRect(0, layout_.tops[index], content_->width(), layout_.heights[index]);
+        reading.selected = selectedID_ == texts.id;
+        reading.focused = keyboardFocusAbove(content_);
+        return reading;
+    };
+    hooks.press = [this](std::size_t index) {
+        // A copy: selecting lists the rows anew.
+        if (index < rows_.size()) pressRow(std::string(rows_[index].id));
+    };
+    return hooks;
 }
 
 ListenerRowView* ListenerListView::row(const std::string& id) const {
-    auto found = bound_.find(id);
-    return found == bound_.end() ? nullptr : found->second;
+    return static_cast<ListenerRowView*>(rowItems_.widget(id));
 }
 
 std::vector<std::string> ListenerListView::rowOrder() const {
@@ -65,11 +94,7 @@ std::vector<std::string> ListenerListView::rowOrder() const {
     return order;
 }
 
-std::optional<std::size_t> ListenerListView::indexOf(const std::string& id) const {
-    auto found = indexByID_.find(id);
-    if (found == indexByID_.end()) return std::nullopt;
-    return found->second;
-}
+std::optional<std::size_t> ListenerListView::indexOf(const std::string& id) const { return rowItems_.indexOf(id); }
 
 ListenerRowState ListenerListView::stateOf(const std::string& id) const { return {selectedID_ == id, expandedID_ == id}; }
 
@@ -97,22 +122,24 @@ void ListenerListView::setRows(std::vector<ListenerRowTexts> rows, const std::op
     for (const auto& texts : rows) heights.push_back(rowHeight(texts));
     const bool sameOrder = std::equal(rows.begin(), rows.end(), rows_.begin(), rows_.end(),
                                       [](const auto& a, const auto& b) { return a.id == b.id; });
+    const std::optional<int> selectedOffset = selectedID ? offsetInView(*selectedID) : std::nullopt;
+    std::vector<std::string> keys;
+    keys.reserve(rows.size());
+    for (const auto& texts : rows) keys.push_back(texts.id);
     rows_ = std::move(rows);
     selectedID_ = selectedID;
     expandedID_ = expandedID;
-    if (!sameOrder) {
-        indexByID_.clear();
-        for (std::size_t i = 0; i < rows_.size(); ++i) indexByID_.emplace(rows_[i].id, i);
-        forgetAccessibleItems();
-    }
-    layout_ = ListenerRowLayout::stack(std::move(heights));
+    ListenerRowLayout layout = ListenerRowLayout::stack(std::move(heights));
+    const bool sameLayout = sameOrder && layout == layout_;
+    layout_ = std::move(layout);
+    rowItems_.setKeys(std::move(keys));
     // The content is as high as every row: the scroll bar spans the whole list.
     content_->setFixedHeight(layout_.height);
     placeRows();
-    if (!sameOrder) {
-        QAccessibleEvent reordered(this, QAccessible::ObjectReorder);
-        QAccessible::updateAccessibility(&reordered);
-    }
+    // Rows that came, went, moved or changed height around the selection leave it where it
+    // stood; one that was out of view is brought to the middle when the rows or their order
+    // change. An unchanged list never moves: the wheel's scroll stays the user's.
+    if (!sameLayout && selectedID_ && (selectedOffset || !sameOrder)) keepSelectionAt(selectedOffset);
 }
 
 void ListenerListView::setSelection(const std::optional<std::string>& selectedID,
@@ -126,60 +153,32 @@ void ListenerListView::placeRows() {
     if (placing_) return;
     placing_ = true;
     const int scroll = verticalScrollBar()->value();
-    const auto [first, last] = layout_.within(scroll - nearViewMargin, scroll + viewport()->height() + nearViewMargin);
-    const auto pinned = [&](const std::string& id) { return selectedID_ == id || expandedID_ == id; };
-    std::vector<std::size_t> wanted;
+    const auto near = layout_.within(scroll - nearViewMargin, scroll + viewport()->height() + nearViewMargin);
+    std::vector<std::size_t> pinned;
     for (const auto& id : {selectedID_, expandedID_})
-        if (auto index = id ? indexOf(*id) : std::nullopt; index && (*index < first || *index >= last))
-            wanted.push_back(*index);
-    for (std::size_t i = first; i < last; ++i) wanted.push_back(i);
-    std::sort(wanted.begin(), wanted.end());
-    wanted.erase(std::unique(wanted.begin(), wanted.end()), wanted.end());
-
-    for (auto it = bound_.begin(); it != bound_.end();) {
-        const auto index = indexOf(it->first);
-        const bool keep = index && ((*index >= first && *index < last) || pinned(it->first));
-        if (keep) {
-            ++it;
-            continue;
-        }
-        releaseRow(it->second);
-        it = bound_.erase(it);
-    }
+        if (const auto index = id ? indexOf(*id) : std::nullopt) pinned.push_back(*index);
+    rowItems_.place(rowsWithWidgets(near, pinned, rows_.size()));
     std::vector<ListenerRowView*> stacked;
-    stacked.reserve(wanted.size());
-    for (const std::size_t index : wanted) {
+    stacked.reserve(rowItems_.placed().size());
+    for (const auto& [index, widget] : rowItems_.placed()) {
+        auto* view = static_cast<ListenerRowView*>(widget);
         const ListenerRowTexts& texts = rows_[index];
-        ListenerRowView*& view = bound_[texts.id];
-        if (!view) view = takeSpareRow();
         view->setRow(texts, stateOf(texts.id));
         view->setGeometry(0, layout_.tops[index], content_->width(), layout_.heights[index]);
         if (view->isHidden()) view->show();
         stacked.push_back(view);
     }
-    while (spare_.size() > maxSpareRows) {
-        retireWidget(spare_.back());
-        spare_.pop_back();
-    }
     if (stacked != stacked_) {
-        // Assistive technologies list a widget's children in the order they were made, not as
-        // placed: raising each in turn puts them in the order they stand on screen.
+        // Widgets are listed in the order they were made, not as placed: raising each in turn
+        // puts them in the order they stand on screen.
         for (auto* view : stacked) view->raise();
         stacked_ = std::move(stacked);
-        // Some of the list's items are widgets now, or no longer: its children changed.
-        QAccessibleEvent reordered(this, QAccessible::ObjectReorder);
-        QAccessible::updateAccessibility(&reordered);
     }
     placing_ = false;
     syncPulses();
 }
 
-ListenerRowView* ListenerListView::takeSpareRow() {
-    if (!spare_.empty()) {
-        auto* view = spare_.back();
-        spare_.pop_back();
-        return view;
-    }
+ListenerRowView* ListenerListView::makeRow() {
     auto* view = new ListenerRowView(clock_, content_);
     // A widget serves one row after another: each click names the row it serves now.
     view->onSelect = [this, view] {
@@ -194,14 +193,6 @@ ListenerRowView* ListenerListView::takeSpareRow() {
     return view;
 }
 
-void ListenerListView::releaseRow(ListenerRowView* view) {
-    view->setPulsing(false);
-    view->hide();
-    // The next row it serves starts without this one's hover.
-    view->forgetHover();
-    spare_.push_back(view);
-}
-
 void ListenerListView::setPulseAllowed(bool allowed) {
     if (allowed == pulseAllowed_) return;
     pulseAllowed_ = allowed;
@@ -210,7 +201,8 @@ void ListenerListView::setPulseAllowed(bool allowed) {
 
 void ListenerListView::syncPulses() {
     const QRect visible = viewport()->rect();
-    for (auto& [id, view] : bound_) {
+    for (const auto& [index, widget] : rowItems_.placed()) {
+        auto* view = static_cast<ListenerRowView*>(widget);
         const QRect area(view->mapTo(viewport(), QPoint(0, 0)), view->size());
         view->setPulsing(pulseAllowed_ && isVisible() && view->isVisible() && area.intersects(visible));
     }
@@ -231,6 +223,32 @@ void ListenerListView::scrollToRow(const std::string& id, bool animated) {
     scroll_->start();
 }
 
+std::optional<int> ListenerListView::offsetInView(const std::string& id) const {
+    const auto index = indexOf(id);
+    if (!index || !isVisible()) return std::nullopt;
+    const int scroll = verticalScrollBar()->value();
+    if (layout_.bottom(*index) <= scroll || layout_.tops[*index] >= scroll + viewport()->height()) return std::nullopt;
+    return layout_.tops[*index] - scroll;
+}
+
+void ListenerListView::keepSelectionAt(std::optional<int> offset) {
+    const auto index = indexOf(*selectedID_);
+    // A hidden list's scroll range is stale: the page brings the selection into view once
+    // the list shows again.
+    if (!index || !isVisible()) return;
+    // Out of sight, it is brought to the middle as the keys bring it; a scroll under way aims
+    // at where the row stood before, and is aimed at it again.
+    if (!offset || scroll_->state() == QAbstractAnimation::Running) {
+        scrollToRow(*selectedID_, true);
+        return;
+    }
+    QScrollBar* bar = verticalScrollBar();
+    // In its old place, then nudged wholly into view.
+    int target = layout_.tops[*index] - *offset;
+    target = std::max(std::min(target, layout_.tops[*index]), layout_.bottom(*index) - viewport()->height());
+    bar->setValue(std::clamp(target, bar->minimum(), bar->maximum()));
+}
+
 void ListenerListView::keepRowInView(const std::string& id) {
     QTimer::singleShot(0, this, [this, id] {
         const auto index = indexOf(id);
@@ -241,42 +259,12 @@ void ListenerListView::keepRowInView(const std::string& id) {
 
 void ListenerListView::pressRow(const std::string& id) {
     if (!indexOf(id)) return;
-    if (onRowSelect) onRowSelect(id);
-    scrollToRow(id, false);
-}
-
-QAccessibleInterface* ListenerListView::accessibleRow(int index) {
-    if (index < 0 || static_cast<std::size_t>(index) >= rows_.size()) return nullptr;
-    const std::string& id = rows_[static_cast<std::size_t>(index)].id;
-    if (auto* view = row(id)) return QAccessible::queryAccessibleInterface(view);
-    QAccessibleInterface*& item = accessibleItems_[id];
-    if (!item) {
-        item = newAccessibleListenerItem(this, id);
-        QAccessible::registerAccessibleInterface(item);
-    }
-    return item;
-}
-
-int ListenerListView::accessibleIndexOf(const QAccessibleInterface* item) const {
-    std::optional<std::string> id;
-    if (auto* view = item ? qobject_cast<ListenerRowView*>(item->object()) : nullptr) {
-        if (row(view->texts().id) == view) id = view->texts().id;
-    } else if (item) {
-        id = accessibleListenerItemID(item, this);
-    }
-    const auto index = id ? indexOf(*id) : std::nullopt;
-    return index ? static_cast<int>(*index) : -1;
-}
-
-void ListenerListView::forgetAccessibleItems() {
-    for (auto it = accessibleItems_.begin(); it != accessibleItems_.end();) {
-        if (indexByID_.count(it->first)) {
-            ++it;
-            continue;
-        }
-        deleteAccessibleListenerItem(it->second);
-        it = accessibleItems_.erase(it);
-    }
+    // A copy: selecting lists the rows anew, and `id` may be one of them.
+    const std::string key = id;
+    if (onRowSelect) onRowSelect(key);
+    const auto index = indexOf(key);
+    if (index && !layout_.whollyInView(*index, verticalScrollBar()->value(), viewport()->height()))
+        scrollToRow(key, false);
 }
 
 void ListenerListView::focusInEvent(QFocusEvent* event) {

@@ -12,9 +12,9 @@
 #include <map>
 #include <optional>
 #include <string>
-#include <unordered_map>
 #include <vector>
 
+#include "Quaylight/popover/frame/LongListRows.h"
 #include "Quaylight/popover/list/ListenerRowLayout.h"
 #include "Quaylight/popover/list/ListenerRowView.h"
 
@@ -25,7 +25,7 @@ namespace quaylight {
 
 class ActivityPulseClock;
 
-class ListenerListView : public QScrollArea {
+class ListenerListView : public QScrollArea, public LongListHolder {
     Q_OBJECT
 public:
     explicit ListenerListView(QWidget* parent = nullptr);
@@ -53,8 +53,9 @@ public:
     // What assistive technologies reach: one item a row, in order. A row with a widget is the
     // widget's own accessible node; any other is a light item kept until its row goes.
     int accessibleRowCount() const { return static_cast<int>(rows_.size()); }
-    QAccessibleInterface* accessibleRow(int index);
-    int accessibleIndexOf(const QAccessibleInterface* item) const;
+    QAccessibleInterface* accessibleRow(int index) { return rowItems_.accessibleRow(index); }
+    int accessibleIndexOf(const QAccessibleInterface* item) const { return rowItems_.accessibleIndexOf(item); }
+    LongListRows& longListRows() override { return rowItems_; }
     // The index of the row, if the list has it.
     std::optional<std::size_t> indexOf(const std::string& id) const;
     ListenerRowState stateOf(const std::string& id) const;
@@ -79,14 +80,18 @@ protected:
 
 private:
     int rowHeight(const ListenerRowTexts& texts);
+    LongListRows::Hooks rowHooks();
     // Gives a widget to every row near the view and to the pinned rows, takes it back from
     // every other, and places them.
     void placeRows();
-    ListenerRowView* takeSpareRow();
-    void releaseRow(ListenerRowView* view);
+    ListenerRowView* makeRow();
     void syncPulses();
-    // Lets go of the light items of rows the list no longer has.
-    void forgetAccessibleItems();
+    // Where the row's top stands in the view (negative: above its top edge), while some of
+    // the row shows.
+    std::optional<int> offsetInView(const std::string& id) const;
+    // The selected row at `offset` from the view's top, wholly in view; in the middle when
+    // it was not in view.
+    void keepSelectionAt(std::optional<int> offset);
 
     ActivityPulseClock* clock_;
     QWidget* content_;
@@ -94,22 +99,18 @@ private:
     bool pulseAllowed_ = false;
 
     std::vector<ListenerRowTexts> rows_;
-    std::unordered_map<std::string, std::size_t> indexByID_;
     ListenerRowLayout layout_;
     std::optional<std::string> selectedID_;
     std::optional<std::string> expandedID_;
 
-    // Rows that have a widget, and the widgets put by for the next rows to come into view.
-    std::unordered_map<std::string, ListenerRowView*> bound_;
-    std::vector<ListenerRowView*> spare_;
-    // The bound widgets in the order they were last stacked (the screen order).
+    // Which rows have a widget, the widgets put by, and what readers reach of each row.
+    LongListRows rowItems_;
+    // The row widgets in the order they were last stacked (the screen order).
     std::vector<ListenerRowView*> stacked_;
     bool placing_ = false;
 
     // Each shape of row is measured once.
     std::map<ListenerRowShape, int> heightByShape_;
-
-    std::unordered_map<std::string, QAccessibleInterface*> accessibleItems_;
 };
 
 }  // namespace quaylight

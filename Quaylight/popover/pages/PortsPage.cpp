@@ -2,6 +2,7 @@
 
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QScrollBar>
 #include <QStackedWidget>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -107,6 +108,7 @@ void PortsPage::wire() {
         toggleActions(id);
     };
     list_->onBackgroundClick = [this] { closeMenus(); };
+    connect(list_->verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { followActionMenu(); });
     footer_->onQuit = [this] {
         if (commands_.quit) commands_.quit();
     };
@@ -302,6 +304,16 @@ ListenerActionMenu* PortsPage::makeActionMenu(const PortListener& target) {
     cb.onDismiss = [this] { dismissActionMenu(); };
     cb.now = [this] { return inputs_.now; };
     return new ListenerActionMenu(target, can, std::move(cb), menuLayer_);
+}
+
+void PortsPage::followActionMenu() {
+    if (!actionMenu_ || !expandedID_) return;
+    const auto index = list_->indexOf(*expandedID_);
+    const bool rowShows = index && list_->rowRectInViewport(*index).intersects(list_->viewport()->rect());
+    // A menu stays beside its row: it moves with it, and closes once the row leaves the view
+    // rather than stand over the header or the footer.
+    if (rowShows) refreshActionMenu();
+    else dismissActionMenu();
 }
 
 void PortsPage::dismissActionMenu() {

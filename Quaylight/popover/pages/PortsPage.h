@@ -80,6 +80,8 @@ private:
     void refreshActionMenu();
     ListenerActionMenu* makeActionMenu(const PortListener& target);
     void dismissActionMenu();
+    // After a scroll: the open menu moves with its row, or closes once the row left the view.
+    void followActionMenu();
     void refreshRail();
     void toggleSortMenu();
     void dismissSortMenu();

@@ -1,4 +1,5 @@
-// The Agents tab's expansion toggle and related-ports guard, as tables.
+// The Agents tab's expansion toggle, related-ports guard and where the keys go when their
+// row leaves, as tables.
 
 #include <gtest/gtest.h>
 
@@ -50,6 +51,48 @@ TEST(AgentBodyDecisions, RelatedPortsOnlyForAnExactProcess) {
             EXPECT_EQ(*scope, (ExactAgentPortScope{identity, AgentKind::claude}));
         }
     }
+}
+
+// Sections of sessions named by their project: "a0", "a1", ... under the terminal, "b0", ...
+// under VS Code.
+std::vector<AgentInventoryListModel::Section> sectionsOf(std::vector<std::pair<HostAppKind, int>> hosts) {
+    std::vector<AgentInventoryListModel::Section> sections;
+    for (const auto& [kind, count] : hosts) {
+        AgentInventoryListModel::Section section;
+        section.host = AgentHostDescriptor{kind, std::string(displayName(kind)), ProcessIdentity{7, 1, 0}};
+        const std::string prefix = kind == HostAppKind::terminal ? "a" : "b";
+        for (int i = 0; i < count; ++i) {
+            AgentSessionSnapshot session;
+            session.id = AgentSessionID::provider(AgentKind::codex, prefix + std::to_string(i));
+            session.provider = AgentKind::codex;
+            section.rows.push_back(session);
+        }
+        sections.push_back(std::move(section));
+    }
+    return sections;
+}
+
+std::string keyOf(const std::string& sessionID) { return AgentSessionID::provider(AgentKind::codex, sessionID).stableID(); }
+
+TEST(AgentBodyDecisions, TheRowTakingTheFocusOfARowThatLeft) {
+    const auto terminal = sectionsOf({{HostAppKind::terminal, 1}}).front().id();
+    struct Case {
+        const char* what;
+        AgentRowPlace focused;
+        std::vector<std::pair<HostAppKind, int>> after;
+        std::optional<std::string> takes;
+    };
+    const Case cases[] = {
+        {"still listed", {keyOf("a3"), terminal, 0, 3}, {{HostAppKind::terminal, 5}}, keyOf("a3")},
+        {"the row now in its place", {keyOf("a9"), terminal, 0, 3}, {{HostAppKind::terminal, 5}}, keyOf("a3")},
+        {"was the last: the new last", {keyOf("a9"), terminal, 0, 9}, {{HostAppKind::terminal, 5}}, keyOf("a4")},
+        {"its section moved down", {keyOf("a9"), terminal, 0, 1}, {{HostAppKind::vscode, 2}, {HostAppKind::terminal, 3}},
+         keyOf("a1")},
+        {"its section gone: the one in its place", {keyOf("a9"), terminal, 1, 1},
+         {{HostAppKind::vscode, 4}}, keyOf("b1")},
+        {"nothing listed", {keyOf("a0"), terminal, 0, 0}, {}, std::nullopt},
+    };
+    for (const auto& c : cases) EXPECT_EQ(rowTakingFocus(c.focused, sectionsOf(c.after)), c.takes) << c.what;
 }
 
 }  // namespace

@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
+#include <QAccessible>
+#include <QScrollArea>
 #include <QTest>
 
 #include "Quaylight/popover/frame/FilterChip.h"
@@ -14,6 +16,9 @@
 #include "Quaylight/popover/cards/ConfirmationOverlay.h"
 #include "Quaylight/popover/frame/ModeSearchBar.h"
 #include "Quaylight/popover/frame/PopoverWidgets.h"
+#include "Quaylight/design/platform/FakeReduceMotion.h"
+#include "tests/Quaylight/design/support/Rendering.h"
+#include "tests/Quaylight/popover/AgentSessions.h"
 #include "tests/Quaylight/popover/PopoverHarness.h"
 #include "tests/QuaylightKit/Listeners.h"
 
@@ -171,6 +176,124 @@ TEST(AgentsPanel, ModeSwitchToPortsClosesTheOpenRow) {
     QTest::mouseClick(onlyRow(h)->portsButton(), Qt::LeftButton);
     EXPECT_EQ(h.inputs.panelMode, PanelMode::ports);
     EXPECT_EQ(h.root->expandedAgentRowKey(), agentSession().rowKey());
+}
+
+QAbstractButton* modeSegment(PopoverHarness& h, const QString& name) {
+    for (auto* segment : h.root->searchBar()->findChildren<QAbstractButton*>())
+        if (segment->accessibleName() == name) return segment;
+    return nullptr;
+}
+
+// A screen reader switches tabs with the segment's own actions, press or toggle, as a click
+// does; the switch then reads the new tab as the checked one.
+TEST(AgentsPanel, TheModeSegmentsAccessibleActionsSwitchTheTab) {
+    struct Case {
+        const char* segment;
+        const QString& (*action)();
+        PanelMode from;
+        PanelMode to;
+    };
+    const Case cases[] = {
+        {"Agents view", QAccessibleActionInterface::pressAction, PanelMode::ports, PanelMode::agents},
+        {"Agents view", QAccessibleActionInterface::toggleAction, PanelMode::ports, PanelMode::agents},
+        {"Ports view", QAccessibleActionInterface::pressAction, PanelMode::agents, PanelMode::ports},
+        {"Ports view", QAccessibleActionInterface::toggleAction, PanelMode::agents, PanelMode::ports},
+        {"Ports view", QAccessibleActionInterface::pressAction, PanelMode::ports, PanelMode::ports},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.segment) + " " + c.action().toStdString());
+        PopoverHarness h;
+        loadAgentAndPorts(h, agentSession());
+        h.update([&](PopoverInputs& i) { i.panelMode = c.from; });
+        h.show();
+        auto* segment = modeSegment(h, QString::fromUtf8(c.segment));
+        ASSERT_NE(segment, nullptr);
+        auto* actions = QAccessible::queryAccessibleInterface(segment)->actionInterface();
+        ASSERT_NE(actions, nullptr);
+        EXPECT_TRUE(actions->actionNames().contains(c.action()));
+        actions->doAction(c.action());
+        QApplication::processEvents();
+        EXPECT_EQ(h.inputs.panelMode, c.to);
+        if (c.to == PanelMode::agents && c.action() == QAccessibleActionInterface::pressAction())
+            test::saveToGallery(test::render(h.window), QStringLiteral("agents-tab-by-reader-press"));
+        EXPECT_EQ(h.root->agentList()->isVisible(), c.to == PanelMode::agents);
+        for (const char* name : {"Ports view", "Agents view"}) {
+            const bool current = (c.to == PanelMode::ports) == (std::string(name) == "Ports view");
+            EXPECT_EQ(QAccessible::queryAccessibleInterface(modeSegment(h, QString::fromUtf8(name)))->state().checked,
+                      current)
+                << name;
+        }
+    }
+}
+
+// `count` working local agents under one host, each stoppable.
+std::vector<AgentSessionSnapshot> workingAgents(int count) {
+    auto sessions = test::crowdOfSessions(count, 1);
+    for (auto& s : sessions) s.state = AgentSessionState::working;
+    return sessions;
+}
+
+// Stop Agent and Return on one row of a long list, then the next scan without that agent: the
+// keys go to the row that now stands in its place, in view, or to the list when none is left.
+TEST(AgentsPanel, AfterAStoppedAgentLeavesTheKeysGoToTheRowInItsPlace) {
+    struct Case {
+        int agents;
+        std::size_t stopped;
+        std::optional<std::size_t> takesFocus;  // none: the list
+    };
+    const Case cases[] = {{40, 20, 20}, {40, 39, 38}, {40, 0, 0}, {1, 0, std::nullopt}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.agents) + " agents, stopping #" + std::to_string(c.stopped));
+        PopoverHarness h;
+        installReduceMotion(&h.window, std::make_shared<FakeReduceMotion>(true));
+        h.stopAgentRequest = [](const AgentSessionSnapshot& s) {
+            return StopAgentRequest{s.id.stableID(), "Codex", s.processIdentity->process.pid, "SIGTERM",
+                                    *s.processIdentity};
+        };
+        auto sessions = workingAgents(c.agents);
+        h.inputs.state = resultOf({});
+        h.inputs.agents.sessions = sessions;
+        h.inputs.agents.freshness = InventoryFreshness::live();
+        h.inputs.panelMode = PanelMode::agents;
+        h.apply();
+        h.show();
+        auto* list = h.root->agentList();
+        ASSERT_EQ(list->sectionOrder().size(), 1u);
+        auto* section = list->section(list->sectionOrder().front());
+        const std::string stoppedKey = section->listedSession(c.stopped).rowKey();
+        // Opened (and so scrolled to), Stop Agent clicked, Return on the card.
+        h.update([&](PopoverInputs& i) { i.expandedAgentRowKey = stoppedKey; });
+        QApplication::processEvents();
+        auto* row = section->row(stoppedKey);
+        ASSERT_NE(row, nullptr);
+        ASSERT_NE(row->stopButton(), nullptr);
+        QTest::mouseClick(row->stopButton(), Qt::LeftButton);
+        ASSERT_TRUE(h.root->overlay()->isPresented());
+        h.key(Qt::Key_Return);
+        h.finishCardFade();
+        ASSERT_FALSE(h.root->overlay()->isPresented());
+
+        std::vector<AgentSessionSnapshot> left;
+        for (const auto& s : sessions)
+            if (s.rowKey() != stoppedKey) left.push_back(s);
+        h.update([&](PopoverInputs& i) { i.agents.sessions = left; });
+        QApplication::processEvents();
+
+        QWidget* focused = QApplication::focusWidget();
+        ASSERT_NE(focused, nullptr);
+        if (!c.takesFocus) {
+            EXPECT_EQ(focused, list);
+            continue;
+        }
+        const std::string inItsPlace = section->listedSession(*c.takesFocus).rowKey();
+        auto* successor = section->row(inItsPlace);
+        ASSERT_NE(successor, nullptr);
+        EXPECT_EQ(focused, successor->rowButton()) << focused->metaObject()->className();
+        const QRect area(successor->mapTo(list->scrollArea()->viewport(), QPoint(0, 0)), successor->size());
+        EXPECT_TRUE(list->scrollArea()->viewport()->rect().contains(area)) << area.y();
+        if (c.stopped == 20)
+            test::saveToGallery(test::render(h.window), QStringLiteral("agents-focus-after-stopped-agent"));
+    }
 }
 
 }  // namespace

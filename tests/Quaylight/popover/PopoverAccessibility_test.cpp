@@ -13,6 +13,8 @@
 #include <QScrollBar>
 #include <QTest>
 #include <QToolTip>
+#include <QWheelEvent>
+#include <functional>
 
 #include "Quaylight/design/controls/PremiumMenu.h"
 #include "Quaylight/design/platform/FakeReduceMotion.h"
@@ -198,6 +200,101 @@ TEST(PopoverAccessibility, ReopeningKeepsASelectionThatIsStillListedAndInView) {
     ASSERT_EQ(h.rowIDs().front(), ids.back());
     EXPECT_EQ(h.root->selectedListenerID(), ids[25]);
     EXPECT_TRUE(inView(h, ids[25]));
+}
+
+// The row's top in the list's view, whether or not it has a widget.
+int topInView(PopoverHarness& h, const std::string& id) {
+    QApplication::processEvents();
+    return h.list()->rowRectInViewport(*h.list()->indexOf(id)).top();
+}
+
+// The selection is kept in view whenever the rows or their order change: rows that come, go
+// or move around it leave it where it stood; nothing else moves the view.
+TEST(PopoverAccessibility, TheSelectionStaysInViewWhenTheRowsOrTheirOrderChange) {
+    auto rows = manyRows(200);
+    // Every fourth row an agent's: the agents chip narrows to those.
+    for (std::size_t i = 0; i < rows.size(); i += 4) rows[i].agentOrigin = AgentKind::codex;
+    const auto then = [&rows](auto edit) {
+        return [&rows, edit](PopoverHarness& h) {
+            auto changed = rows;
+            edit(changed);
+            h.update([&](PopoverInputs& i) { i.state = resultOf(changed); });
+        };
+    };
+    struct Case {
+        const char* change;
+        std::function<void(PopoverHarness&)> apply;
+        bool keepsItsPlace;
+    };
+    const Case cases[] = {
+        {"a search narrows, then widens",
+         [](PopoverHarness& h) {
+             h.update([](PopoverInputs& i) { i.searchText = "312"; });
+             h.update([](PopoverInputs& i) { i.searchText.clear(); });
+         },
+         false},
+        {"the agents chip, then all again",
+         [](PopoverHarness& h) {
+             h.update([](PopoverInputs& i) { i.filter = FilterCategory::agents; });
+             h.update([](PopoverInputs& i) { i.filter = FilterCategory::all; });
+         },
+         false},
+        {"sorted by memory", [](PopoverHarness& h) { h.update([](PopoverInputs& i) { i.sortMode = ListenerSortMode::memory; }); },
+         true},
+        {"twenty new ports above", then([](std::vector<PortListener>& r) {
+             for (int i = 0; i < 20; ++i) r.push_back(webRow(900 + i, 2000 + i));
+         }),
+         true},
+        {"sixty ports above gone", then([](std::vector<PortListener>& r) { r.erase(r.begin(), r.begin() + 60); }), true},
+        {"new ports below", then([](std::vector<PortListener>& r) {
+             for (int i = 0; i < 20; ++i) r.push_back(webRow(900 + i, 5000 + i));
+         }),
+         true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.change);
+        PopoverHarness h;
+        installReduceMotion(&h.window, std::make_shared<FakeReduceMotion>(true));
+        h.inputs.state = resultOf(rows);
+        h.apply();
+        h.show();
+        const std::string selected = rows[120].id();
+        h.list()->pressRow(selected);
+        ASSERT_TRUE(inView(h, selected));
+        const int top = topInView(h, selected);
+        c.apply(h);
+        EXPECT_EQ(h.root->selectedListenerID(), selected);
+        EXPECT_TRUE(inView(h, selected));
+        if (c.keepsItsPlace) {
+            EXPECT_EQ(topInView(h, selected), top);
+        }
+        if (std::string(c.change) == "twenty new ports above")
+            test::saveToGallery(test::render(h.window), QStringLiteral("ports-list-selection-after-rows-above"));
+    }
+}
+
+// The wheel's scroll is the user's: a scan that lists the same rows leaves it, also with the
+// selection out of view.
+TEST(PopoverAccessibility, AScanOfTheSameRowsLeavesTheWheelsScroll) {
+    PopoverHarness h;
+    installReduceMotion(&h.window, std::make_shared<FakeReduceMotion>(true));
+    auto rows = manyRows(200);
+    h.inputs.state = resultOf(rows);
+    h.apply();
+    h.show();
+    auto* viewport = h.list()->viewport();
+    QWheelEvent wheel(QPointF(100, 100), QPointF(viewport->mapToGlobal(QPoint(100, 100))), QPoint(), QPoint(0, -120 * 10),
+                      Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(viewport, &wheel);
+    const int scrolled = h.list()->verticalScrollBar()->value();
+    ASSERT_GT(scrolled, 0);
+    ASSERT_FALSE(inView(h, h.rowIDs().front()));
+    for (auto& row : rows) row.process.edit().residentMemoryBytes = *row.process->residentMemoryBytes + 4096;
+    h.update([&](PopoverInputs& i) {
+        i.state = resultOf(rows);
+        i.activityByID[rows[3].id()] = ActivityLevel::high;
+    });
+    EXPECT_EQ(h.list()->verticalScrollBar()->value(), scrolled);
 }
 
 // Finishes both first-run pages from the keyboard: each page's button holds the focus.

@@ -27,6 +27,7 @@
 #include "tests/QuaylightKit/Listeners.h"
 #include "tests/QuaylightKit/terminator/OwnChildren.h"
 #include "tests/support/TempDir.h"
+#include "tests/support/Patience.h"
 
 namespace quaylight {
 namespace {
@@ -200,7 +201,7 @@ TEST(PopoverBinding, KThenReturnStopsTheChildThroughTheViewModel) {
     ASSERT_EQ(p.list()->rowOrder().size(), 1u);
     p.window.show();
     QApplication::setActiveWindow(&p.window);
-    (void)QTest::qWaitForWindowActive(&p.window, 1000);
+    (void)QTest::qWaitForWindowActive(&p.window, patientMs(5000));
     p.list()->setFocus();
     QTest::keyClick(p.list(), Qt::Key_K);
     QApplication::processEvents();
@@ -208,7 +209,7 @@ TEST(PopoverBinding, KThenReturnStopsTheChildThroughTheViewModel) {
     EXPECT_TRUE(p.binding->root()->overlay()->isPresented());
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
     EXPECT_TRUE(waitUntilEnded(child.pid()));
-    for (int i = 0; i < 50 && p.viewModel->isStopActionRunning(); ++i) QTest::qWait(10);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !p.viewModel->isStopActionRunning(); }, patientMs(5000)));
     QApplication::processEvents();
     EXPECT_FALSE(p.viewModel->pendingKill());
     EXPECT_FALSE(p.viewModel->killNotice()) << *p.viewModel->killNotice();
@@ -320,11 +321,11 @@ TEST(PopoverBinding, RealAgentShowsNarrowsAndStops) {
     p.frame(result);
     p.viewModel->inventory().applyScan(result);
     p.viewModel->selectPanelMode(PanelMode::agents);
-    for (int i = 0; i < 200 && p.viewModel->inventory().snapshot().currentSessions().empty(); ++i) QTest::qWait(10);
+    QTest::qWaitFor([&] { return !p.viewModel->inventory().snapshot().currentSessions().empty(); }, patientMs(5000));
     QApplication::processEvents();
     p.window.show();
     QApplication::setActiveWindow(&p.window);
-    (void)QTest::qWaitForWindowActive(&p.window, 1000);
+    (void)QTest::qWaitForWindowActive(&p.window, patientMs(5000));
 
     auto* list = p.binding->root()->agentList();
     AgentRowView* row = nullptr;
@@ -343,14 +344,14 @@ TEST(PopoverBinding, RealAgentShowsNarrowsAndStops) {
     QApplication::processEvents();
     ASSERT_TRUE(row->stopButton() && row->stopButton()->isVisible());
     QTest::mouseClick(row->stopButton(), Qt::LeftButton);
-    for (int i = 0; i < 200 && !p.viewModel->pendingStopAgent(); ++i) QTest::qWait(10);
+    QTest::qWaitFor([&] { return p.viewModel->pendingStopAgent().has_value(); }, patientMs(5000));
     ASSERT_TRUE(p.viewModel->pendingStopAgent()) << p.viewModel->killNotice().value_or("");
     QApplication::processEvents();
     ASSERT_TRUE(p.binding->root()->overlay()->isPresented());
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
     EXPECT_TRUE(waitUntilEnded(agent.pid()));
     EXPECT_EQ(signalled, std::vector<std::int32_t>{agent.pid()});
-    for (int i = 0; i < 50 && p.viewModel->isStopActionRunning(); ++i) QTest::qWait(10);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !p.viewModel->isStopActionRunning(); }, patientMs(5000)));
     QApplication::processEvents();
     EXPECT_FALSE(p.viewModel->killNotice()) << *p.viewModel->killNotice();
 }

@@ -17,6 +17,7 @@
 #include "Quaylight/popover/list/ListenerListView.h"
 #include "Quaylight/popover/menus/ListenerActionMenu.h"
 #include "tests/Quaylight/popover/FirstRunTestPages.h"
+#include "tests/support/Patience.h"
 
 namespace quaylight::test {
 
@@ -174,7 +175,7 @@ struct PopoverHarness {
         window.show();
         QApplication::setActiveWindow(&window);
         window.activateWindow();
-        (void)QTest::qWaitForWindowActive(&window, 1000);
+        (void)QTest::qWaitForWindowActive(&window, testsupport::patientMs(5000));
         QApplication::processEvents();
     }
 

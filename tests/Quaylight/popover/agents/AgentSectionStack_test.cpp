@@ -9,9 +9,11 @@
 #include <QApplication>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QWheelEvent>
 #include <algorithm>
 #include <set>
 
+#include "Quaylight/design/controls/ScrollAreaAccessibility.h"
 #include "Quaylight/design/platform/FakeReduceMotion.h"
 #include "Quaylight/popover/agents/AgentHostSectionView.h"
 #include "Quaylight/popover/agents/AgentListView.h"
@@ -19,6 +21,7 @@
 #include "Quaylight/popover/agents/AgentSectionStack.h"
 #include "Quaylight/popover/agents/FakeHostIconProvider.h"
 #include "Quaylight/popover/frame/DisplayText.h"
+#include "tests/Quaylight/design/support/AccessibleIndexes.h"
 #include "tests/Quaylight/popover/AccessibleWalk.h"
 #include "tests/Quaylight/popover/AgentSessions.h"
 #include "tests/Quaylight/popover/Pointer.h"
@@ -214,6 +217,34 @@ TEST(AgentSectionStack, RowsScrolledOutAreTakenUpCleanByRowsScrolledIn) {
     expectShownRowsCurrent(view, "scrolled far in one step");
 }
 
+// Rows that scroll under a still pointer take the hover from the row that scrolled away.
+TEST(AgentSectionStack, TheHoverFollowsThePointerAsTheListScrolls) {
+    ShownList list(crowdInputs(crowdOfSessions(200, 1)));
+    auto& view = list.view;
+    installReduceMotion(&view, std::make_shared<FakeReduceMotion>(true));
+    auto* viewport = view.scrollArea()->viewport();
+    const auto first = listedRows(view)[2];
+    auto* hovered = first.section->row(first.section->listedSession(first.index).rowKey());
+    ASSERT_NE(hovered, nullptr);
+    const QPoint at = hovered->mapTo(viewport, QPoint(200, hovered->height() / 2));
+    const PointerAt pointer(viewport->mapToGlobal(at));
+    hover(*hovered, true);
+    ASSERT_TRUE(hovered->isHovering());
+    QWheelEvent wheel(QPointF(at), QPointF(viewport->mapToGlobal(at)), QPoint(), QPoint(0, -120), Qt::NoButton,
+                      Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(viewport, &wheel);
+    QApplication::processEvents();
+    ASSERT_GT(list.bar()->value(), 0);
+    int underPointer = 0;
+    for (auto* row : view.findChildren<AgentRowView*>()) {
+        if (!row->isVisible()) continue;
+        const bool under = QRect(row->mapTo(viewport, QPoint(0, 0)), row->size()).contains(at);
+        underPointer += under ? 1 : 0;
+        EXPECT_EQ(row->isHovering(), under) << row->rowKey();
+    }
+    EXPECT_EQ(underPointer, 1);
+}
+
 TEST(AgentSectionStack, AnOpenedRowIsScrolledIntoViewWithItsBand) {
     ShownList list(crowdInputs(crowdOfSessions(2000)));
     auto& view = list.view;
@@ -303,17 +334,43 @@ TEST(AgentSectionStack, AReaderReachesEveryRowInOrder) {
     EXPECT_EQ(QAccessible::accessibleInterface(id), nullptr);
     check("one row gone");
 
-    // Scrolled to the end, the rows there read as their widgets, whose stand-ins are gone.
+    // Scrolled to the end, the rows there read as their widgets. A stand-in a reader still
+    // holds keeps standing for its row (a press on it may be what scrolled there) until the
+    // row leaves.
     const auto lastNow = listedRows(view).back();
-    auto* lastStandIn = QAccessible::queryAccessibleInterface(lastNow.section)->child(static_cast<int>(lastNow.index));
+    auto* sectionNow = QAccessible::queryAccessibleInterface(lastNow.section);
+    auto* lastStandIn = sectionNow->child(static_cast<int>(lastNow.index));
     ASSERT_EQ(lastStandIn->object(), nullptr);
     const auto lastID = QAccessible::uniqueId(lastStandIn);
     list.scrollTo(list.bar()->maximum());
-    EXPECT_EQ(QAccessible::accessibleInterface(lastID), nullptr);
-    auto* lastNode = QAccessible::queryAccessibleInterface(lastNow.section)->child(static_cast<int>(lastNow.index));
+    EXPECT_EQ(QAccessible::accessibleInterface(lastID), lastStandIn);
+    EXPECT_EQ(sectionNow->indexOfChild(lastStandIn), static_cast<int>(lastNow.index));
+    auto* lastNode = sectionNow->child(static_cast<int>(lastNow.index));
     EXPECT_NE(qobject_cast<AgentRowView*>(lastNode->object()), nullptr);
     EXPECT_FALSE(lastNode->state().invisible);
+    EXPECT_EQ(lastStandIn->text(QAccessible::Name), lastNode->text(QAccessible::Name));
     check("the end");
+}
+
+// Rows leave until the list fits and its scroll bar hides, while a screen reader still holds
+// what it counted: asked for the scroll bar by its old index, the list's scroll area (and
+// every other node) answers none.
+TEST(AgentSectionStack, AReaderAskingByOldIndexesAfterRowsLeftGetsNoChild) {
+    installScrollAreaAccessibility();
+    ShownList list(crowdInputs(crowdOfSessions(40, 2)));
+    QAccessibleInterface* scroll = QAccessible::queryAccessibleInterface(list.view.scrollArea());
+    ASSERT_TRUE(list.bar()->isVisible());
+    ASSERT_EQ(scroll->childCount(), 2);
+    const auto read = readChildCounts(&list.view);
+    for (const int left : {12, 1}) {
+        list.view.apply(crowdInputs(crowdOfSessions(left, 2)));
+        QApplication::processEvents();
+        expectOldIndexesAnswered(read, std::to_string(left) + " rows left");
+    }
+    ASSERT_FALSE(list.bar()->isVisible());
+    EXPECT_EQ(scroll->childCount(), 1);
+    EXPECT_EQ(scroll->child(1), nullptr);
+    EXPECT_EQ(scroll->child(0)->object(), list.view.scrollArea()->viewport());
 }
 
 }  // namespace

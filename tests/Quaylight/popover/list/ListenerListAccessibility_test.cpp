@@ -1,6 +1,7 @@
 // What a screen reader reaches of a long Ports list: a list of every row, in order, whether or
 // not the row has a widget now; the rows in view are their widgets' own nodes, the others
-// light items that say the same, are not showing, and bring their row into view when pressed.
+// light items that say the same in one node, are not showing, and bring their row into view
+// when pressed.
 
 #include <gtest/gtest.h>
 
@@ -8,7 +9,9 @@
 #include <algorithm>
 #include <map>
 
+#include "Quaylight/design/controls/ScrollAreaAccessibility.h"
 #include "Quaylight/popover/frame/DisplayText.h"
+#include "tests/Quaylight/design/support/AccessibleIndexes.h"
 #include "tests/Quaylight/popover/list/LongList.h"
 
 namespace quaylight {
@@ -81,15 +84,11 @@ TEST(ListenerListAccessibility, AnOffScreenItemSaysWhatItsWidgetWouldAndPressing
     EXPECT_FALSE(showing(far));
     EXPECT_TRUE(far->state().selectable);
     EXPECT_FALSE(far->state().selected);
-    // Below it, what its widget's labels, badges and button would say ("PID 2500", ...).
-    std::vector<QString> parts;
-    for (int i = 0; i < far->childCount(); ++i) {
-        auto* part = far->child(i);
-        EXPECT_EQ(part->parent(), far);
-        EXPECT_EQ(far->indexOfChild(part), i);
-        parts.push_back(part->text(QAccessible::Name));
-    }
-    EXPECT_TRUE(std::find(parts.begin(), parts.end(), QStringLiteral("PID 2500")) != parts.end());
+    // One node: its description says what its widget's labels would ("PID 2500", ...), and a
+    // reader walking the whole list meets no parts of rows far away.
+    EXPECT_EQ(far->childCount(), 0);
+    EXPECT_EQ(far->child(0), nullptr);
+    EXPECT_TRUE(far->text(QAccessible::Description).contains(QStringLiteral("PID 2500")));
     auto* press = far->actionInterface();
     ASSERT_NE(press, nullptr);
     ASSERT_TRUE(press->actionNames().contains(QAccessibleActionInterface::pressAction()));
@@ -109,9 +108,11 @@ TEST(ListenerListAccessibility, AnOffScreenItemSaysWhatItsWidgetWouldAndPressing
     EXPECT_TRUE(now->state().selected);
     EXPECT_TRUE(list->hasFocus());
     EXPECT_TRUE(now->state().focused);
+    // In view, its parts are the widget's own.
     std::vector<QString> widgetParts;
     for (int i = 0; i < now->childCount(); ++i) widgetParts.push_back(now->child(i)->text(QAccessible::Name));
-    EXPECT_EQ(widgetParts, parts);
+    EXPECT_TRUE(std::find(widgetParts.begin(), widgetParts.end(), QStringLiteral("PID 2500")) != widgetParts.end());
+    EXPECT_EQ(now->text(QAccessible::Description), far->text(QAccessible::Description));
     // The item the reader pressed stands for the same row still.
     EXPECT_TRUE(far->isValid());
     EXPECT_EQ(node->indexOfChild(far), 1500);
@@ -159,6 +160,34 @@ TEST(ListenerListAccessibility, ItemsFollowTheirRowsThroughReorderingAndGoWithTh
     }
     EXPECT_EQ(left, 1);
     expectChildrenAreTheRows(list);
+}
+
+// Rows leave while a screen reader holds what it counted of the whole panel: a search
+// narrows the list below one screen, then listeners end. Every node asked by an old index,
+// or one past its end, answers none: the list, its items and their parts.
+TEST(ListenerListAccessibility, AReaderAskingByOldIndexesAfterRowsLeftGetsNoChild) {
+    installScrollAreaAccessibility();
+    LongListPanel p(60);
+    auto* list = p.list();
+    ASSERT_TRUE(list->verticalScrollBar()->isVisible());
+    // A light item far below the view is read too, as a reader reads every row.
+    auto* far = listNode(list)->child(50);
+    ASSERT_NE(far, nullptr);
+    ASSERT_EQ(far->object(), nullptr);
+    const auto read = test::readChildCounts(&p.h.window);
+    p.h.update([](PopoverInputs& i) { i.searchText = "3055"; });
+    QApplication::processEvents();
+    ASSERT_LT(list->rowOrder().size(), 60u);
+    EXPECT_GT(test::expectOldIndexesAnswered(read, "narrowed by a search"), 0);
+    p.h.update([](PopoverInputs& i) {
+        i.searchText.clear();
+        i.state = test::longListOf(2);
+    });
+    QApplication::processEvents();
+    ASSERT_EQ(list->rowOrder().size(), 2u);
+    EXPECT_FALSE(list->verticalScrollBar()->isVisible());
+    EXPECT_GT(test::expectOldIndexesAnswered(read, "two listeners left"), 0);
+    EXPECT_EQ(listNode(list)->childCount(), 2);
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <QEnterEvent>
 #include <QLabel>
 #include <QTest>
+#include <QWheelEvent>
 #include <algorithm>
 #include <cstdlib>
 
@@ -14,6 +15,7 @@
 #include "Quaylight/popover/list/ActivityPulseClock.h"
 #include "Quaylight/popover/menus/ListenerActionMenu.h"
 #include "tests/Quaylight/design/support/Rendering.h"
+#include "tests/Quaylight/popover/Pointer.h"
 #include "tests/Quaylight/popover/list/LongList.h"
 
 namespace quaylight {
@@ -182,28 +184,80 @@ TEST(ListenerListView, OnlyRowsInViewPulse) {
     }
 }
 
-TEST(ListenerListView, TheMenuOfARowScrolledFarAwayStaysAnchoredToItsRow) {
+// The wheel turned over the list, `notches` clicks towards its end, with the pointer at `at`.
+void wheel(ListenerListView* list, int notches, QPoint at = QPoint(200, 100)) {
+    QWheelEvent event(QPointF(at), QPointF(list->viewport()->mapToGlobal(at)), QPoint(), QPoint(0, -120 * notches),
+                      Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(list->viewport(), &event);
+    QApplication::processEvents();
+}
+
+QRect areaIn(const QWidget* widget, const QWidget* ancestor) {
+    return {widget->mapTo(ancestor, QPoint(0, 0)), widget->size()};
+}
+
+// An open menu goes with its row as the list scrolls: beside the row while the row shows,
+// never over the header above the list, and closed once the row left the view.
+TEST(ListenerListView, AnOpenMenuGoesWithItsRowAndClosesOnceTheRowLeavesTheView) {
     LongListPanel p(2000);
     auto* list = p.list();
     const auto ids = list->rowOrder();
+    const auto besideItsRow = [&](const std::string& id) {
+        auto* menu = p.h.root->actionMenu();
+        ASSERT_NE(menu, nullptr);
+        const QRect row = areaIn(list->row(id), p.h.root);
+        const QRect menuArea = menu->geometry();
+        EXPECT_LE(std::abs(menuArea.center().y() - row.center().y()), menuArea.height() / 2 + row.height());
+        EXPECT_GE(menuArea.top(), areaIn(list, p.h.root).top()) << "over the header";
+    };
     list->scrollToRow(ids[1000], false);
     QApplication::processEvents();
-    auto* menu = p.h.openActionMenu(ids[1000]);
-    ASSERT_NE(menu, nullptr);
-    // Scrolled away, the row keeps its widget while its menu is open; scrolled back, the menu
-    // still opens against it.
-    p.scrollTo(0);
-    ASSERT_NE(list->row(ids[1000]), nullptr);
-    p.h.key(Qt::Key_Escape);
-    QApplication::processEvents();
+    ASSERT_NE(p.h.openActionMenu(ids[1000]), nullptr);
+    besideItsRow(ids[1000]);
+    // A notch of the wheel: the row moves, still in view, and the menu with it.
+    wheel(list, 1);
+    ASSERT_TRUE(list->viewport()->rect().intersects(areaIn(list->row(ids[1000]), list->viewport())));
+    besideItsRow(ids[1000]);
+    // On until the row left the view: the menu closes, the keys are the list's again, and a
+    // scan does not bring the menu back.
+    wheel(list, 8);
     EXPECT_EQ(p.h.root->actionMenu(), nullptr);
+    EXPECT_EQ(p.h.root->expandedActionsListenerID(), std::nullopt);
+    EXPECT_TRUE(list->hasFocus());
+    p.h.apply();
+    EXPECT_EQ(p.h.root->actionMenu(), nullptr);
+
+    // A menu opened on a row far down still opens against it, and goes with it.
     list->scrollToRow(ids[1500], false);
     QApplication::processEvents();
     ASSERT_NE(p.h.openActionMenu(ids[1500]), nullptr);
-    auto* row = list->row(ids[1500]);
-    const QRect rowArea(row->mapTo(p.h.root, QPoint(0, 0)), row->size());
-    const QRect menuArea = p.h.root->actionMenu()->geometry();
-    EXPECT_LE(std::abs(menuArea.center().y() - rowArea.center().y()), menuArea.height() / 2 + rowArea.height());
+    besideItsRow(ids[1500]);
+    wheel(list, -1);
+    besideItsRow(ids[1500]);
+    test::saveToGallery(test::render(p.h.window), QStringLiteral("ports-list-menu-after-wheel"));
+}
+
+// Rows that scroll under a still pointer take the hover from the row that scrolled away.
+TEST(ListenerListView, TheHoverFollowsThePointerAsTheListScrolls) {
+    LongListPanel p(200);
+    auto* list = p.list();
+    const auto ids = list->rowOrder();
+    auto* hovered = list->row(ids[2]);
+    const QPoint at = hovered->mapTo(list->viewport(), QPoint(200, hovered->height() / 2));
+    const test::PointerAt pointer(list->viewport()->mapToGlobal(at));
+    test::hover(*hovered, true);
+    ASSERT_TRUE(hovered->hover().isHovering());
+    wheel(list, 1, at);
+    ASSERT_GT(list->verticalScrollBar()->value(), 0);
+    int underPointer = 0;
+    for (auto* view : rowWidgets(list)) {
+        if (!view->isVisible()) continue;
+        const bool under = areaIn(view, list->viewport()).contains(at);
+        underPointer += under ? 1 : 0;
+        EXPECT_EQ(view->hover().isHovering(), under) << view->texts().id;
+    }
+    EXPECT_EQ(underPointer, 1);
+    test::saveToGallery(test::render(p.h.window), QStringLiteral("ports-list-hover-after-wheel"));
 }
 
 // Pictures of a long list, scrolled to its middle and to its end.
