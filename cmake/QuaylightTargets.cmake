@@ -121,15 +121,21 @@ function(quaylight_test)
     target_link_libraries(${T_NAME} PRIVATE GTest::gtest_main)
   endif()
   add_dependencies(${T_NAME} quaylight-test-fixture)
+  # ctest lists each binary's tests when it starts: as slow as the build's processes are.
+  set(slowdown 1)
+  if(QUAYLIGHT_TEST_SLOWDOWN)
+    set(slowdown ${QUAYLIGHT_TEST_SLOWDOWN})
+  endif()
+  math(EXPR discovery_timeout "60 * ${slowdown}")
   if(T_LIVE)
     # Tests that start processes or open sockets carry the label "live", so that
     # `ctest -LE live` runs the rest alone.
     list(JOIN T_LIVE ":" live)
-    gtest_discover_tests(${T_NAME} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 30
+    gtest_discover_tests(${T_NAME} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT ${discovery_timeout}
       TEST_FILTER "${live}" TEST_LIST ${T_NAME}_LIVE PROPERTIES LABELS live)
-    gtest_discover_tests(${T_NAME} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 30 TEST_FILTER "-${live}")
+    gtest_discover_tests(${T_NAME} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT ${discovery_timeout} TEST_FILTER "-${live}")
   else()
-    gtest_discover_tests(${T_NAME} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 30)
+    gtest_discover_tests(${T_NAME} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT ${discovery_timeout})
   endif()
 endfunction()
 

@@ -2,7 +2,9 @@
 """Print what a screen reader hears of one application: its focus and state events, one JSON
 line each, as they come, until ended by a signal.
 
-usage: atspi_events.py APP_NAME
+usage: atspi_events.py APP_NAME [EVENT_TYPE ...]
+EVENT_TYPEs are heard besides the focus and state events (for example
+"object:property-change:accessible-name", whose name is the new name).
 Needs DBUS_SESSION_BUS_ADDRESS (private session bus with at-spi-bus-launcher running on
 it) and DISPLAY in the environment.  Prints a line {"ready": true} once it listens, then
   {"type": "focus:" | "object:state-changed:focused" | ..., "detail1": int,
@@ -14,12 +16,15 @@ import json
 import sys
 
 import pyatspi  # python3-pyatspi
+from atspi_probe import patient_reads
 
 EVENTS = ("focus:", "object:state-changed:focused", "object:state-changed:selected")
 
 
 def main():
     want = sys.argv[1]
+    events = EVENTS + tuple(sys.argv[2:])
+    patient_reads()
 
     def on_event(event):
         try:
@@ -32,7 +37,7 @@ def main():
             return
         print(json.dumps(line), flush=True)
 
-    pyatspi.Registry.registerEventListener(on_event, *EVENTS)
+    pyatspi.Registry.registerEventListener(on_event, *events)
     print(json.dumps({"ready": True}), flush=True)
     pyatspi.Registry.start()
 

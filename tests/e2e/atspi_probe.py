@@ -9,9 +9,18 @@ running on it) and DISPLAY in the environment.  Prints
 Run it under `timeout`: AT-SPI calls block up to 25 s on D-Bus when a peer hangs.
 """
 import json
+import os
 import sys
 
 import pyatspi  # python3-pyatspi (imports gi Atspi; reads env at import time)
+
+
+def patient_reads():
+    """libatspi gives up on an application's answer after 800 ms (15 s while it starts): a
+    sanitized application on a busy machine answers later than that, and a read that gives up
+    drops nodes from the tree. Both scale by the run's patience (quaylight_e2e.PATIENCE)."""
+    patience = max(1.0, float(os.environ.get("QUAYLIGHT_TEST_PATIENCE") or 1))
+    pyatspi.setTimeout(int(800 * patience), int(15000 * patience))
 
 
 def text_of(acc):
@@ -61,6 +70,7 @@ def walk(acc, depth, out, limit=4000, objects=None):
 
 def main():
     want = sys.argv[1]
+    patient_reads()
     desktop = pyatspi.Registry.getDesktop(0)
     apps = [desktop.getChildAtIndex(i) for i in range(desktop.childCount)]
     names = [a.name if a is not None else None for a in apps]

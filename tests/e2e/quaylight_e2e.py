@@ -25,7 +25,9 @@ the desktop profiles xfce4-panel xfwm4 xfconf openbox lxqt-panel tint2.
 
 Env:  E2E_DESKTOP    the desktop profile (default bare)
       E2E_KEEP=1     keep the work dir (logs) even on success
-      E2E_TIMEOUT    per-wait deadline in seconds (default 10)
+      E2E_TIMEOUT    per-wait deadline in seconds on a quiet machine (default 10)
+      E2E_BUDGET     the whole scenario's time on a quiet machine, in seconds (default none)
+      QUAYLIGHT_TEST_PATIENCE  the factor for both (default: weighed at the start, below)
       E2E_SHOTS=1    save screenshots of the desktop and the panel in the work dir
       E2E_TMP        parent of the per-run work dir (default /tmp; keep it short)
 
@@ -35,9 +37,17 @@ ends its descendants, by PID, never by name. Children die with the harness (PDEA
 when it is killed; what a killed run still leaves is swept by a later run only when the
 process is the same user's, in this PID namespace, under the same temporary base, and
 carries the marker of a harness proven gone in this namespace.
+
+Every wait is on a state (a window mapped, a node showing, a process ended), never a fixed
+sleep; how long a state may take before its absence is a fault scales with the machine:
+PATIENCE, weighed once per run from the load per core and whether the executable is
+sanitized (ctest weighs it once for all its tests, cmake/TestPatience.cmake.in, and hands it
+on in QUAYLIGHT_TEST_PATIENCE). A fault does not wait out a deadline when it shows: the
+application's exit or crash fails the wait at once, with its status or signal.
 """
 import ctypes
 import json
+import mmap
 import os
 import re
 import select
@@ -52,7 +62,6 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 APP_NAME = "Quaylight"          # applicationName: the AT-SPI application's name
 PANEL_TITLE = "Quaylight"       # the panel's window title
 PANEL_SIZE = (700, 480)
-TIMEOUT = float(os.environ.get("E2E_TIMEOUT", "10"))
 PROBE = os.path.join(HERE, "atspi_probe.py")
 SYS_PY = "/usr/bin/python3"
 
@@ -81,10 +90,91 @@ TMP_BASE = os.path.realpath(os.environ.get("E2E_TMP", "/tmp"))
 DESKTOP = os.environ.get("E2E_DESKTOP", "bare")
 DESKTOPS_DIR = os.path.join(HERE, "desktops")
 T0 = time.monotonic()
+# As tests/CMakeLists.txt: a sanitized build runs some three times slower, and past 16 times
+# a quiet machine's time a wait is not slow but stuck.
+SANITIZED_SLOWDOWN = 3.0
+PATIENCE_CAP = 16.0
+
+
+def _sanitized(path):
+    """Whether the executable carries AddressSanitizer (it names its runtime library)."""
+    try:
+        with open(path, "rb") as f, mmap.mmap(f.fileno(), 0, access=mmap.ACCESS_READ) as image:
+            return image.find(b"libasan.so") >= 0
+    except (OSError, ValueError):
+        return False
+
+
+def _loadavg():
+    try:
+        with open("/proc/loadavg") as f:
+            return f.read().split()
+    except OSError:
+        return []
+
+
+def _patience():
+    """How many times longer than on a quiet machine a wait may take, weighed once: the load
+    per core (the most of the last minute's, the last five minutes' and the processes runnable
+    now), at least 1, times the sanitized build's slowdown, at most PATIENCE_CAP.
+    QUAYLIGHT_TEST_PATIENCE overrides it (ctest sets it for all its tests)."""
+    given = os.environ.get("QUAYLIGHT_TEST_PATIENCE")
+    if given:
+        return max(1.0, float(given))
+    fields = _loadavg()
+    try:
+        load = max(float(fields[0]), float(fields[1]), float(fields[3].split("/")[0]))
+    except (ValueError, IndexError):
+        load = 0.0
+    busy = max(1.0, load / len(os.sched_getaffinity(0)))
+    slowdown = SANITIZED_SLOWDOWN if len(sys.argv) > 1 and _sanitized(sys.argv[1]) else 1.0
+    return min(PATIENCE_CAP, busy * slowdown)
+
+
+PATIENCE = _patience()
+TIMEOUT = float(os.environ.get("E2E_TIMEOUT", "10")) * PATIENCE
+
+
+def patient(seconds):
+    """A quiet machine's `seconds`, on this machine."""
+    return seconds * PATIENCE
 
 
 class Fail(Exception):
     pass
+
+
+class Fatal(Fail):
+    """A fault no waiting mends (the application died, the scenario's time is spent): a wait
+    fails with it at once, where an ordinary Fail of a poll only means "not yet"."""
+
+
+# The processes a scenario needs alive (the application): every wait checks them first.
+_watched = {}
+
+
+def watch(name, proc):
+    _watched[name] = proc
+
+
+def unwatch(proc):
+    for name in [n for n, p in _watched.items() if p is proc]:
+        del _watched[name]
+
+
+def exit_text(returncode):
+    if returncode < 0:
+        try:
+            return f"was killed by {signal.Signals(-returncode).name}"
+        except ValueError:
+            return f"was killed by signal {-returncode}"
+    return f"exited with status {returncode}"
+
+
+def check_watched(doing):
+    for name, proc in _watched.items():
+        if proc.poll() is not None:
+            raise Fatal(f"{name} (pid {proc.pid}) {exit_text(proc.returncode)} {doing}; see {name}.log")
 
 
 class Counter:
@@ -106,13 +196,18 @@ def check(cond, what):
     ok(what)
 
 
-def wait_for(what, fn, timeout=TIMEOUT, interval=0.05):
-    """Polls fn() until it returns something truthy; a bounded deadline, never a fixed sleep."""
+def wait_for(what, fn, timeout=None, interval=0.05):
+    """Polls fn() until it returns something truthy; a bounded deadline (TIMEOUT unless
+    given), never a fixed sleep. A watched process that ends fails it at once."""
+    timeout = TIMEOUT if timeout is None else timeout
     deadline = time.monotonic() + timeout
     last = None
     while True:
+        check_watched(f"while the scenario waited for {what}")
         try:
             last = fn()
+        except Fatal:
+            raise
         except Fail as e:
             last = f"<{e}>"
         else:
@@ -127,6 +222,7 @@ def stays(what, fn, duration=1.0, interval=0.05):
     """fn() must hold for the whole of `duration` (a closed panel must not come back)."""
     deadline = time.monotonic() + duration
     while time.monotonic() < deadline:
+        check_watched(f"while the scenario watched that {what}")
         if not fn():
             raise Fail(f"{what} did not hold")
         time.sleep(interval)
@@ -275,6 +371,8 @@ class Run:
             "E2E_RUN_ID": RUN_ID,
             "E2E_RUN_PIDNS": PID_NS,
             "E2E_RUN_DIR": self.dir,
+            # The AT-SPI readers wait as long for the application's answers.
+            "QUAYLIGHT_TEST_PATIENCE": f"{PATIENCE:g}",
         }
         self.desktop = DESKTOP
         self.sni = DESKTOP in ("xfce", "lxqt")
@@ -295,11 +393,12 @@ class Run:
         self.procs.append((name, p))
         return p
 
-    def run(self, *argv, check=True, timeout=10):
+    def run(self, *argv, check=True, timeout=None):
+        timeout = patient(10) if timeout is None else timeout
         try:
             r = subprocess.run(argv, env=self.env, capture_output=True, text=True, timeout=timeout)
         except subprocess.TimeoutExpired:
-            raise Fail(f"{' '.join(argv)} hung for {timeout}s")
+            raise Fail(f"{' '.join(argv)} hung for {timeout:g}s")
         if check and r.returncode != 0:
             raise Fail(f"{argv[0]} {argv[1:]} -> rc {r.returncode}: {r.stderr.strip()}")
         return r
@@ -421,7 +520,7 @@ class Run:
     def grab(self, x, y, w, h):
         """The screen's pixels in a rectangle, as rows of (r, g, b); [] when it cannot be read."""
         r = subprocess.run(["import", "-window", "root", "-crop", f"{w}x{h}+{x}+{y}", "-depth", "8", "rgb:-"],
-                           env=self.env, capture_output=True, timeout=15)
+                           env=self.env, capture_output=True, timeout=patient(15))
         data = r.stdout
         if r.returncode != 0 or len(data) != w * h * 3:
             return []
@@ -470,12 +569,23 @@ class Run:
             return preferred
         return os.path.join(self.xdg, "quaylight", "agent-events.sock")
 
-    def start_app(self):
-        self.app = self.spawn("app", [self.app_path], extra_env={
+    def start_app(self, name="app", extra_env=None):
+        """Starts the application, which from then on must live until the scenario ends it."""
+        self.app = self.spawn(name, [self.app_path], extra_env=dict({
             "QT_QPA_PLATFORM": "xcb",
             "QT_LINUX_ACCESSIBILITY_ALWAYS_ON": "1",
-        })
+        }, **(extra_env or {})))
+        watch(name, self.app)
         return self.app
+
+    def end(self, proc):
+        """SIGTERM to a watched process the scenario means to end; its exit status."""
+        unwatch(proc)
+        proc.send_signal(signal.SIGTERM)
+        try:
+            return proc.wait(TIMEOUT)
+        except subprocess.TimeoutExpired:
+            raise Fail(f"pid {proc.pid} did not exit within {TIMEOUT:g}s of SIGTERM")
 
     def docked_icon(self):
         """Where the tray icon is, once the panel shows it: the XEmbed icon window the host
@@ -614,32 +724,35 @@ class Run:
 
     def atspi(self):
         """What a screen reader sees of the application (see atspi_probe.py)."""
-        r = self.run(SYS_PY, PROBE, APP_NAME, check=False, timeout=20)
+        r = self.run(SYS_PY, PROBE, APP_NAME, check=False, timeout=patient(20))
         if r.returncode != 0:
             raise Fail(f"atspi probe rc={r.returncode}: {r.stderr.strip()[-300:]}")
         return json.loads(r.stdout)
 
     def screenshot(self, name, window="root"):
         if shutil.which("import"):
-            self.run("import", "-window", str(window), os.path.join(self.dir, f"{name}.png"), check=False, timeout=15)
+            self.run("import", "-window", str(window), os.path.join(self.dir, f"{name}.png"), check=False, timeout=patient(15))
 
     # ---- teardown
     def teardown(self):
         """Ends everything the run started, grandchildren included: each started process
-        (SIGTERM, SIGKILL after 3 s), then every descendant still there (orphans are ours as
-        the subreaper). Returns the descendants that had to be killed at the end."""
+        (SIGTERM, SIGKILL after a quiet machine's 3 s: a sanitized application writes its
+        reports on the way out), then every descendant still there (orphans are ours as the
+        subreaper). Returns the descendants that had to be killed at the end."""
+        _watched.clear()
+        grace = patient(3)
         for name, p in reversed(self.procs):
             if p.poll() is None:
                 p.terminate()
                 try:
-                    p.wait(3)
+                    p.wait(grace)
                 except subprocess.TimeoutExpired:
                     log(f"teardown: {name} ignored SIGTERM, SIGKILL")
                     p.kill()
-                    p.wait(3)
+                    p.wait(grace)
         own = {p.pid for _, p in self.procs}
         killed, asked, kill_rounds = [], set(), 0
-        deadline = time.monotonic() + 3
+        deadline = time.monotonic() + grace
         while True:
             _reap_adopted(own)
             rest = [pid for pid in _descendants(os.getpid()) if pid not in own]
@@ -664,7 +777,7 @@ class Run:
                 if kill_rounds >= 3:
                     log(f"teardown: {rest} still there after SIGKILL")
                     break
-                deadline = time.monotonic() + 3
+                deadline = time.monotonic() + grace
             time.sleep(0.05)
         return killed
 
@@ -824,6 +937,17 @@ def main(test):
     run = Run(os.path.abspath(sys.argv[1]))
     failed = 0
     log(f"work dir {run.dir}, app {run.app_path}")
+    log(f"patience x{PATIENCE:.2f}: each wait up to {TIMEOUT:g}s (load {' '.join(_loadavg()[:4])}, {len(os.sched_getaffinity(0))} cores)")
+    budget = os.environ.get("E2E_BUDGET")
+    if budget:
+        # The scenario's own deadline, a little short of ctest's: a scenario out of time still
+        # fails with its logs and a clean teardown.
+        budget = patient(float(budget))
+
+        def out_of_time(_signum, _frame):
+            raise Fatal(f"the scenario ran past its time ({budget:g}s: E2E_BUDGET times the patience)")
+        signal.signal(signal.SIGALRM, out_of_time)
+        signal.setitimer(signal.ITIMER_REAL, budget)
     try:
         run.start_desktop(with_panel=not getattr(test, "starts_panel_itself", False))
         test(run)
@@ -835,12 +959,13 @@ def main(test):
         log(f"FAIL {e}")
         if run.display:
             run.run("import", "-display", run.display, "-window", "root", os.path.join(run.dir, "failure.png"),
-                    check=False, timeout=15) if shutil.which("import") else None
+                    check=False, timeout=patient(15)) if shutil.which("import") else None
     except BaseException as e:
         failed = 1
         log(f"FAIL aborted: {e!r}")
         raise
     finally:
+        signal.setitimer(signal.ITIMER_REAL, 0)
         xvfb = next((p for n, p in run.procs if n == "xvfb"), None)
         left = run.teardown()
         lock = f"/tmp/.X{(run.display or ':x')[1:]}-lock"

@@ -29,7 +29,7 @@ from scenario_agents_tab import centre, start_codex_like  # noqa: E402
 READ_AFTER_END = 35.0
 # The tracker sees a new process on its next tick and needs a second look before it counts
 # the run; its calm cadence is 5 s.
-TRACKING = max(e2e.TIMEOUT, 30)
+TRACKING = max(e2e.TIMEOUT, e2e.patient(30))
 COUNTED_LINE = "No screen has a notch, so the Tidewatch wings stay hidden"
 
 
@@ -156,8 +156,9 @@ def test(run):
     tree = client.tree()
     e2e.check(run.app.poll() is None, f"the application is alive {READ_AFTER_END:g}s after the agent ended")
     # At least a walk every two seconds all along: the sanitized application answers a whole
-    # walk in about a second and a half on a busy machine, the plain one some four times a second.
-    e2e.check(tree["found"] and tree["walks"] > walks + READ_AFTER_END / 2,
+    # walk in about a second and a half on a busy machine, the plain one some four times a
+    # second. A machine busier still gives each walk as much more time as each wait.
+    e2e.check(tree["found"] and tree["walks"] > walks + READ_AFTER_END / (2 * e2e.PATIENCE),
               f"the one client kept reading: {tree['walks'] - walks} walks, {tree['events']} events heard")
     e2e.check(finished is not None, f"the row read finished: {finished and finished['name']}")
     client.close()

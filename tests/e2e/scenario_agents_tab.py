@@ -45,20 +45,27 @@ def start_codex_like(run, then):
     return run.spawn("agent", [codex, "-c", f"{e2e.SYS_PY} {script}{then}"])
 
 
-def test(run):
-    run.write_settings("[bool]\nlaunchAtLoginOfferCompleted=true\nquaylightOnboardingComplete=true\n"
-                       "walkthroughCompleted=true\n")
-    # The trailing command keeps the shell alive as the listener's parent.
-    agent = start_codex_like(run, "; exit 0")
-    e2e.ok(f"agent-like process {agent.pid} (codex) with a listening child")
+ONBOARDED = "[bool]\nlaunchAtLoginOfferCompleted=true\nquaylightOnboardingComplete=true\nwalkthroughCompleted=true\n"
 
-    run.start_app()
+
+def open_agents_tab(run):
+    """Opens the panel by a click on the icon and switches it to the Agents tab."""
     icon = run.docked_icon()
     run.click(icon["x"] + icon["w"] // 2, icon["y"] + icon["h"] // 2)
     panel = run.wait_panel(True, "a click on the icon")
     # The Agents segment, right of "Ports" in the bar under the header.
     run.click(panel["x"] + 102, panel["y"] + 81)
     e2e.wait_view_selected(run, "Agents view")
+
+
+def test(run):
+    run.write_settings(ONBOARDED)
+    # The trailing command keeps the shell alive as the listener's parent.
+    agent = start_codex_like(run, "; exit 0")
+    e2e.ok(f"agent-like process {agent.pid} (codex) with a listening child")
+
+    run.start_app()
+    open_agents_tab(run)
 
     pid_text = f"PID {agent.pid},"
     row = e2e.wait_for("AT-SPI: a row naming the agent's PID",

@@ -10,7 +10,6 @@ the screen the log says it was ignored and why."""
 import os
 import re
 import shutil
-import signal
 import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
@@ -24,20 +23,11 @@ TOO_WIDE_LINE = ("QUAYLIGHT_SIMULATED_NOTCH is ignored: a 5000x32 notch does not
                  "primary screen, so the Tidewatch wings stay hidden.")
 # The tracker sees a new process on its next tick and needs a second look before it
 # counts the run; its calm cadence is 5 s.
-TRACKING = max(e2e.TIMEOUT, 30)
+TRACKING = max(e2e.TIMEOUT, e2e.patient(30))
 
 
 def start_app(run, name, simulated_notch):
-    env = {"QT_QPA_PLATFORM": "xcb", "QT_LINUX_ACCESSIBILITY_ALWAYS_ON": "1"}
-    if simulated_notch:
-        env["QUAYLIGHT_SIMULATED_NOTCH"] = simulated_notch
-    run.app = run.spawn(name, [run.app_path], extra_env=env)
-    return run.app
-
-
-def stop(process):
-    process.send_signal(signal.SIGTERM)
-    process.wait(10)
+    return run.start_app(name, {"QUAYLIGHT_SIMULATED_NOTCH": simulated_notch} if simulated_notch else None)
 
 
 def busy_codex(run, name):
@@ -102,7 +92,7 @@ def test(run):
     e2e.ok("the check mark plays: '1 Codex session ended'")
     e2e.wait_for("the left wing unmapped", lambda: not wings(run, app), timeout=TRACKING)
     e2e.ok("the wing unmaps after the check mark")
-    stop(app)
+    run.end(app)
 
     # Without the variable.
     app = start_app(run, "app-plain", None)
@@ -113,7 +103,7 @@ def test(run):
     e2e.check(log_of(run, "app-plain").count(FALLBACK_LINE) == 1, "the fallback line is logged once")
     codex.kill()
     codex.wait()
-    stop(app)
+    run.end(app)
 
     # A notch wider than the screen: ignored, and the log says why.
     app = start_app(run, "app-wide", "5000x32")
@@ -125,7 +115,7 @@ def test(run):
     e2e.check(not wings(run, app), "no wing maps for a notch that does not fit")
     codex.kill()
     codex.wait()
-    stop(app)
+    run.end(app)
 
 
 if __name__ == "__main__":

@@ -11,7 +11,6 @@ panel."""
 import configparser
 import os
 import sys
-import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import quaylight_e2e as e2e  # noqa: E402
@@ -152,8 +151,8 @@ def test(run):
     press(run, "Keyboard shortcut", "check box")
     e2e.wait_for("the shortcut stored on", lambda: stored_value(run, "controls.globalShortcutEnabled") == "true")
     run.key("Escape")
+    # The switch grabbed the key before the panel took the Escape: nothing to wait for here.
     run.wait_panel(False, "Escape")
-    time.sleep(0.3)
     run.key("super+alt+p")
     panel = run.wait_panel(True, "Super+Alt+P with the shortcut on again")
     e2e.ok("the shortcut switch decides whether Super+Alt+P opens the panel")

@@ -10,8 +10,6 @@ ends the application with status 0 and removes the hook socket."""
 # profiles: bare xfce lxqt tint2
 import os
 import re
-import signal
-import subprocess
 import sys
 import time
 
@@ -161,11 +159,7 @@ def test(run):
     run.key("Num_Lock")
 
     # SIGTERM: the termination order runs, the socket goes, status 0.
-    app.send_signal(signal.SIGTERM)
-    try:
-        rc = app.wait(e2e.TIMEOUT)
-    except subprocess.TimeoutExpired:
-        raise e2e.Fail("the application did not exit after SIGTERM")
+    rc = run.end(app)
     e2e.check(rc == 0, f"exit status after SIGTERM is {rc}")
     e2e.check(not os.path.lexists(run.socket_path), "the hook socket is gone")
 

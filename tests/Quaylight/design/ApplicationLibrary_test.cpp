@@ -10,6 +10,7 @@
 
 #include "Quaylight/main/ApplicationEntry.h"
 #include "Quaylight/main/ApplicationLoader.h"
+#include "tests/support/Patience.h"
 
 namespace quaylight {
 namespace {
@@ -45,7 +46,7 @@ QString sharedLibrariesOf(const char* executable) {
     QProcess ldd;
     ldd.setProcessChannelMode(QProcess::MergedChannels);
     ldd.start(QStringLiteral("ldd"), {QString::fromUtf8(executable)});
-    EXPECT_TRUE(ldd.waitForFinished(30000));
+    EXPECT_TRUE(ldd.waitForFinished(quaylight::testsupport::patientMs(30000)));
     return QString::fromLocal8Bit(ldd.readAllStandardOutput());
 }
 
@@ -92,14 +93,14 @@ TEST(ApplicationLibrary, ApplicationModeStartsThroughTheLibrary) {
     QProcess quaylight;
     quaylight.setProcessEnvironment(environment);
     quaylight.start(QStringLiteral(QUAYLIGHT_EXECUTABLE), {});
-    ASSERT_TRUE(quaylight.waitForStarted(30000));
+    ASSERT_TRUE(quaylight.waitForStarted(quaylight::testsupport::patientMs(30000)));
     // The library takes the instance lock as its first act.
     const QString lock = home.filePath(QStringLiteral(".local/share/Quaylight/instance.lock"));
     for (int i = 0; i < 3000 && !QFile::exists(lock) && quaylight.state() == QProcess::Running; ++i)
         quaylight.waitForFinished(10);
     EXPECT_TRUE(QFile::exists(lock)) << quaylight.readAllStandardError().toStdString();
     quaylight.terminate();
-    ASSERT_TRUE(quaylight.waitForFinished(30000));
+    ASSERT_TRUE(quaylight.waitForFinished(quaylight::testsupport::patientMs(30000)));
     EXPECT_EQ(quaylight.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(quaylight.exitCode(), 0) << quaylight.readAllStandardError().toStdString();
 }
@@ -110,7 +111,7 @@ TEST(ApplicationLibrary, MissingLauncherIsOneErrorSentence) {
     QProcess quaylight;
     quaylight.setProcessEnvironment(offscreen());
     quaylight.start(lone, {});
-    ASSERT_TRUE(quaylight.waitForFinished(30000));
+    ASSERT_TRUE(quaylight.waitForFinished(quaylight::testsupport::patientMs(30000)));
     EXPECT_EQ(quaylight.exitCode(), 1);
     const QString error = QString::fromLocal8Bit(quaylight.readAllStandardError());
     EXPECT_TRUE(error.startsWith(QStringLiteral("error: "))) << error.toStdString();
@@ -124,7 +125,7 @@ TEST(ApplicationLibrary, MissingLibraryBesideTheLauncherIsOneErrorSentence) {
     QProcess quaylight;
     quaylight.setProcessEnvironment(offscreen());
     quaylight.start(lone, {});
-    ASSERT_TRUE(quaylight.waitForFinished(30000));
+    ASSERT_TRUE(quaylight.waitForFinished(quaylight::testsupport::patientMs(30000)));
     EXPECT_EQ(quaylight.exitCode(), 1);
     const QString error = QString::fromLocal8Bit(quaylight.readAllStandardError());
     EXPECT_TRUE(error.startsWith(QStringLiteral("error: Quaylight could not find libquaylight-app.so"))) << error.toStdString();
@@ -136,7 +137,7 @@ TEST(ApplicationLibrary, BrokenLibraryIsOneErrorSentence) {
     const QString lone = loneExecutable(folder, true, true);
     QProcess quaylight;
     quaylight.start(lone, {});
-    ASSERT_TRUE(quaylight.waitForFinished(30000));
+    ASSERT_TRUE(quaylight.waitForFinished(quaylight::testsupport::patientMs(30000)));
     EXPECT_EQ(quaylight.exitCode(), 1);
     const QString error = QString::fromLocal8Bit(quaylight.readAllStandardError());
     EXPECT_TRUE(error.startsWith(QStringLiteral("error: Quaylight could not load its application library"))) << error.toStdString();
@@ -150,7 +151,7 @@ TEST(ApplicationLibrary, CommandLineModesDoNotLoadTheLibrary) {
     QProcess relay;
     relay.start(lone, {QStringLiteral("agent-event")});
     relay.closeWriteChannel();
-    ASSERT_TRUE(relay.waitForFinished(30000));
+    ASSERT_TRUE(relay.waitForFinished(quaylight::testsupport::patientMs(30000)));
     EXPECT_EQ(relay.exitCode(), 0);
     EXPECT_TRUE(relay.readAllStandardError().isEmpty());
 }

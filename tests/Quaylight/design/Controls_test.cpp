@@ -18,6 +18,7 @@
 #include "Quaylight/design/platform/FakeReduceMotion.h"
 #include "Quaylight/design/theme/PremiumTheme.h"
 #include "support/Rendering.h"
+#include "tests/support/Patience.h"
 
 namespace quaylight {
 namespace {
@@ -162,7 +163,7 @@ TEST(PremiumButton, PressWithReduceMotionJumpsWithoutAnimation) {
     reduce->set(false);
     QTest::mousePress(ghost, Qt::LeftButton, {}, ghost->rect().center());
     EXPECT_EQ(ghost->appearance().scale, 1);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return ghost->appearance().scale < 0.99; }, 5000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return ghost->appearance().scale < 0.99; }, testsupport::patientMs(5000)));
     QTest::mouseRelease(ghost, Qt::LeftButton, {}, ghost->rect().center());
 }
 

@@ -8,6 +8,7 @@
 #include "Quaylight/design/platform/FakeReduceMotion.h"
 #include "tests/Quaylight/shell/support/PortalSettings.h"
 #include "tests/Quaylight/shell/support/PrivateBus.h"
+#include "tests/support/Patience.h"
 
 namespace quaylight {
 namespace {
@@ -58,7 +59,7 @@ TEST(ReduceMotion, DesktopProviderFollowsThePortalsAnimationsSetting) {
 
     const auto provider = makeDesktopReduceMotionProvider();
     const auto waitFor = [&](bool reduce) {
-        QDeadlineTimer deadline(10000);
+        QDeadlineTimer deadline(testsupport::patientMs(10000));
         while (provider->reduceMotion() != reduce && !deadline.hasExpired())
             QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
         return provider->reduceMotion();

@@ -18,6 +18,7 @@
 #include "Quaylight/agent-hooks/server/AgentHookSocketServer.h"
 #include "Quaylight/design/theme/PremiumTheme.h"
 #include "SettingsTestSupport.h"
+#include "tests/support/Patience.h"
 
 namespace quaylight {
 namespace {
@@ -208,7 +209,7 @@ TEST(AgentConnectionsCard, RelayTestPassesThroughARealServerUnderItsRowOnly) {
     RunningServer running(h);
     ASSERT_FALSE(running.server->start());
     buttonNamed(*h.view, QStringLiteral("Test Claude relay"))->click();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return relayLine(*h.view, AgentKind::claude) != nullptr; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return relayLine(*h.view, AgentKind::claude) != nullptr; }, testsupport::patientMs(5000)));
     EXPECT_EQ(relayLine(*h.view, AgentKind::claude)->text(),
               QStringLiteral("Relay test passed — the socket and app are reachable."));
     EXPECT_EQ(relayLine(*h.view, AgentKind::codex), nullptr);
@@ -216,7 +217,7 @@ TEST(AgentConnectionsCard, RelayTestPassesThroughARealServerUnderItsRowOnly) {
     // A later Codex test moves the line to the Codex row.
     running.server->stop();
     buttonNamed(*h.view, QStringLiteral("Test Codex relay"))->click();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return relayLine(*h.view, AgentKind::codex) != nullptr; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return relayLine(*h.view, AgentKind::codex) != nullptr; }, testsupport::patientMs(5000)));
     EXPECT_EQ(relayLine(*h.view, AgentKind::codex)->text(),
               QStringLiteral("Relay test failed — Quaylight's socket isn't reachable."));
     EXPECT_EQ(relayLine(*h.view, AgentKind::claude), nullptr);
@@ -238,11 +239,11 @@ TEST(AgentConnectionsCard, ARealAgentEventRunConnectsTheRow) {
     ASSERT_TRUE(relay.waitForStarted());
     relay.write(R"({"session_id":"s-42","hook_event_name":"UserPromptSubmit","cwd":"/tmp"})");
     relay.closeWriteChannel();
-    ASSERT_TRUE(relay.waitForFinished(10000));
+    ASSERT_TRUE(relay.waitForFinished(testsupport::patientMs(10000)));
     EXPECT_EQ(relay.exitCode(), 0);
     ASSERT_TRUE(QTest::qWaitFor(
         [&] { return caption(*h.view, AgentKind::claude) == QStringLiteral("Connected · last event at 3:04 PM"); },
-        5000))
+        testsupport::patientMs(5000)))
         << caption(*h.view, AgentKind::claude).toStdString();
     EXPECT_EQ(rowButtons(*h.view, AgentKind::claude),
               (std::vector<QString>{QStringLiteral("Test Claude relay"), QStringLiteral("Disconnect Claude")}));

@@ -1,5 +1,5 @@
-// The open panel's engine on the live machine: it remembers socket owners from scan to
-// scan, and each scan still lists exactly what listens now.
+// One engine scanned again and again on the live machine, as the open panel's session
+// scans: each scan lists exactly what listens now.
 #include <gtest/gtest.h>
 
 #include <map>
@@ -25,15 +25,12 @@ PortsByPID scanPorts(const PortEngine& engine, const std::set<std::int32_t>& pid
     return ports;
 }
 
-TEST(RepeatedScansLive, EachScanListsWhatListensNowWhileOwnersAreRemembered) {
-    auto dependencies = PortEngineDependencies::liveForRepeatedScans();
-    dependencies.currentPID = [] { return kNobodysPID; };  // this process's children are not "ours"
-    const PortEngine engine(std::move(dependencies));
+TEST(RepeatedScansLive, EachScanListsWhatListensNow) {
+    const PortEngine engine = engineWithoutSelf();
 
     auto first = spawnOwnChild({"--listen", "127.0.0.1"});
     const std::int64_t firstPort = first.ports.at(0);
     EXPECT_EQ(scanPorts(engine, {first.pid()}), (PortsByPID{{first.pid(), {firstPort}}}));
-    // Nothing changed: the owner is remembered, and still listed.
     EXPECT_EQ(scanPorts(engine, {first.pid()}), (PortsByPID{{first.pid(), {firstPort}}}));
 
     std::int32_t secondPID = 0;

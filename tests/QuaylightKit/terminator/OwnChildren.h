@@ -17,6 +17,7 @@
 #include "QuaylightKit/terminator/ListenerTerminator.h"
 #include "tests/support/ChildProcess.h"
 #include "tests/support/TempDir.h"
+#include "tests/support/Patience.h"
 
 namespace quaylight::testsupport {
 
@@ -93,13 +94,14 @@ inline bool hasEnded(std::int32_t pid) {
     return !live || !live->executablePath;  // a zombie's program can no longer be read
 }
 
-// Waits (in real time, up to ten seconds) until `pid` has ended.
+// Waits (in real time, up to ten seconds on a quiet machine) until `pid` has ended.
 inline bool waitUntilEnded(std::int32_t pid) {
-    for (int i = 0; i < 1000; ++i) {
-        if (hasEnded(pid)) return true;
+    const auto deadline = std::chrono::steady_clock::now() + patient(std::chrono::seconds(10));
+    while (!hasEnded(pid)) {
+        if (std::chrono::steady_clock::now() > deadline) return false;
         ::usleep(10'000);
     }
-    return false;
+    return true;
 }
 
 }  // namespace quaylight::testsupport

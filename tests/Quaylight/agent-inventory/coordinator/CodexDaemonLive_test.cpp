@@ -29,6 +29,7 @@
 #include "QuaylightKit/engine/PortEngineDependencies.h"
 #include "TidewatchKit/scanner/AgentScanner.h"
 #include "tests/support/TempDir.h"
+#include "tests/support/Patience.h"
 
 extern char** environ;
 
@@ -139,7 +140,7 @@ private:
 // The daemon's processes, once both run: the daemon and its pid-update loop.
 std::optional<std::pair<ProcessSnapshot, ProcessSnapshot>> waitForDaemon(const CodexInTerminal& codex) {
     const ProcessReader reader;
-    for (auto deadline = std::chrono::steady_clock::now() + 90s; std::chrono::steady_clock::now() < deadline;) {
+    for (auto deadline = std::chrono::steady_clock::now() + testsupport::patient(90s); std::chrono::steady_clock::now() < deadline;) {
         std::optional<ProcessSnapshot> daemon, loop;
         for (auto pid : codex.processesUnderHome()) {
             auto snapshot = reader.liveResolveSnapshotWithArgv(pid);

@@ -14,6 +14,7 @@
 #include "Quaylight/notch/widgets/NotchWingWindow.h"
 #include "TidewatchKit/platform/SimulatedNotch.h"
 #include "TidewatchKit/platform/FakeNotchScreens.h"
+#include "tests/support/Patience.h"
 
 namespace quaylight {
 namespace {
@@ -56,7 +57,7 @@ protected:
     bool settles() {
         return QTest::qWaitFor([&] {
             return !left().isTransientRunning() && !right().isTransientRunning() && scheduler->pendingCount() == 0;
-        }, 5000);
+        }, testsupport::patientMs(5000));
     }
     // Nothing runs, waits or paints over several turns of the event loop.
     void expectIdle() {
@@ -137,7 +138,7 @@ TEST_F(IndicatorTest, WorkingRunsOneLoopingAnimationPerShownWing) {
     EXPECT_TRUE(left().isWaveRunning());
     EXPECT_FALSE(right().isWaveRunning());
     const int painted = left().paintCount();
-    EXPECT_TRUE(QTest::qWaitFor([&] { return left().paintCount() > painted + 2; }, 2000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return left().paintCount() > painted + 2; }, testsupport::patientMs(5000)));
     // Reduced motion stops the wave at once.
     accessibility->set({true, false, false, false});
     EXPECT_FALSE(left().isWaveRunning());
@@ -150,7 +151,7 @@ TEST_F(IndicatorTest, CompletionPlaysAndTheWindowGoes) {
     ASSERT_TRUE(settles());
     present({{0, false, 1}, {0, false, 0}});
     EXPECT_EQ(left().accessibleName(), QStringLiteral("1 Codex session ended"));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !left().isVisible(); }, 5000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !left().isVisible(); }, testsupport::patientMs(5000)));
     EXPECT_EQ(indicator->controller().disposition(), NotchIslandDisposition::hidden);
     ASSERT_TRUE(settles());
     expectIdle();
@@ -182,10 +183,10 @@ TEST_F(IndicatorTest, DesktopSourcesReachTheController) {
     sleepWake->sleep();
     EXPECT_FALSE(left().isVisible());
     sleepWake->wake();
-    EXPECT_TRUE(QTest::qWaitFor([&] { return left().isVisible(); }, 2000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return left().isVisible(); }, testsupport::patientMs(5000)));
     spaces->fire();
     EXPECT_FALSE(left().isVisible());
-    EXPECT_TRUE(QTest::qWaitFor([&] { return left().isVisible(); }, 2000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return left().isVisible(); }, testsupport::patientMs(5000)));
 }
 
 }  // namespace

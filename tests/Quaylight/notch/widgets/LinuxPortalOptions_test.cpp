@@ -11,6 +11,7 @@
 #include "Quaylight/notch/platform/LinuxDesktopEventSources.h"
 #include "tests/Quaylight/shell/support/PortalSettings.h"
 #include "tests/Quaylight/shell/support/PrivateBus.h"
+#include "tests/support/Patience.h"
 
 namespace quaylight {
 namespace {
@@ -22,7 +23,7 @@ const QString a11y = QStringLiteral("org.gnome.desktop.a11y.interface");
 const QString highContrast = QStringLiteral("high-contrast");
 
 void processEventsUntil(const std::function<bool()>& done) {
-    QDeadlineTimer deadline(10000);
+    QDeadlineTimer deadline(testsupport::patientMs(10000));
     while (!done() && !deadline.hasExpired()) QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
 }
 

@@ -9,6 +9,7 @@
 
 #include "Quaylight/notch/platform/LinuxDesktopEventSources.h"
 #include "tests/Quaylight/shell/support/PrivateBus.h"
+#include "tests/support/Patience.h"
 
 namespace quaylight {
 namespace {
@@ -34,10 +35,10 @@ TEST(LinuxSleepWake, TheScreensaverTurningOnAndOffIsSleepAndWake) {
                       QStringLiteral("/org/%1/ScreenSaver").arg(QString::fromLatin1(service)),
                       QStringLiteral("org.%1.ScreenSaver.ActiveChanged").arg(QString::fromLatin1(service)),
                       QStringLiteral("boolean:%1").arg(QString::fromLatin1(active))});
-        return sender.waitForFinished(10000) && sender.exitCode() == 0;
+        return sender.waitForFinished(quaylight::testsupport::patientMs(10000)) && sender.exitCode() == 0;
     };
     const auto waitFor = [&events](std::size_t count) {
-        QDeadlineTimer deadline(10000);
+        QDeadlineTimer deadline(testsupport::patientMs(10000));
         while (events.size() < count && !deadline.hasExpired()) QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
     };
     // The freedesktop screensaver, then GNOME's own name for it.

@@ -7,23 +7,25 @@
 #include <QString>
 #include <vector>
 
+#include "tests/support/Patience.h"
+
 namespace quaylight::testsupport {
 
 class PrivateBus {
 public:
     PrivateBus() {
         daemon_.start(QStringLiteral("dbus-daemon"), {QStringLiteral("--session"), QStringLiteral("--nofork"), QStringLiteral("--print-address")});
-        if (!daemon_.waitForStarted(10000)) return;
+        if (!daemon_.waitForStarted(quaylight::testsupport::patientMs(10000))) return;
         while (!daemon_.canReadLine())
-            if (!daemon_.waitForReadyRead(10000)) return;
+            if (!daemon_.waitForReadyRead(quaylight::testsupport::patientMs(10000))) return;
         address_ = QString::fromUtf8(daemon_.readLine().trimmed());
     }
     ~PrivateBus() {
         for (const auto& name : names_) QDBusConnection::disconnectFromBus(name);
         daemon_.terminate();
-        if (!daemon_.waitForFinished(10000)) {
+        if (!daemon_.waitForFinished(quaylight::testsupport::patientMs(10000))) {
             daemon_.kill();
-            daemon_.waitForFinished(10000);
+            daemon_.waitForFinished(quaylight::testsupport::patientMs(10000));
         }
     }
     bool running() const { return !address_.isEmpty(); }

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "tests/Quaylight/shell/support/XvfbServer.h"
+#include "tests/support/Patience.h"
 
 namespace quaylight::testsupport {
 
@@ -16,15 +17,15 @@ public:
         process_.setProcessEnvironment(server.environment());
         process_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         process_.start(program, {});
-        started_ = process_.waitForStarted(10000);
+        started_ = process_.waitForStarted(quaylight::testsupport::patientMs(10000));
         if (started_) firstLine_ = readLine();
     }
     ~ProbeProcess() {
         if (!started_) return;
         process_.closeWriteChannel();
-        if (!process_.waitForFinished(10000)) {
+        if (!process_.waitForFinished(quaylight::testsupport::patientMs(10000))) {
             process_.kill();
-            process_.waitForFinished(10000);
+            process_.waitForFinished(quaylight::testsupport::patientMs(10000));
         }
     }
 
@@ -34,14 +35,14 @@ public:
     std::string command(const char* line) {
         process_.write(line);
         process_.write("\n");
-        process_.waitForBytesWritten(10000);
+        process_.waitForBytesWritten(quaylight::testsupport::patientMs(10000));
         return readLine();
     }
 
 private:
     std::string readLine() {
         while (!process_.canReadLine())
-            if (!process_.waitForReadyRead(20000)) return "no answer";
+            if (!process_.waitForReadyRead(quaylight::testsupport::patientMs(20000))) return "no answer";
         return process_.readLine().trimmed().toStdString();
     }
 

@@ -9,6 +9,8 @@
 #include <cstdlib>
 #include <xcb/xcb.h>
 
+#include "tests/support/Patience.h"
+
 namespace quaylight::testsupport {
 
 // Makes sure every X event sent to this client before now has been handled: the probe sends
@@ -40,7 +42,7 @@ public:
         xcb_flush(connection_);
         QElapsedTimer waited;
         waited.start();
-        while (received_ != sent_ && waited.elapsed() < 20000)
+        while (received_ != sent_ && waited.elapsed() < quaylight::testsupport::patientMs(20000))
             QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 100);
         for (int turn = 0; turn < 3; ++turn) QCoreApplication::processEvents(QEventLoop::AllEvents);
     }

@@ -1,4 +1,5 @@
 #include "tests/Quaylight/shell/support/XvfbServer.h"
+#include "tests/support/Patience.h"
 
 #include <QProcess>
 #include <cerrno>
@@ -76,11 +77,11 @@ XvfbServer::Result XvfbServer::run(const QString& program, const QStringList& ar
     process.setProcessChannelMode(QProcess::MergedChannels);
     process.start(program, arguments);
     Result result;
-    if (!process.waitForStarted(10000)) {
+    if (!process.waitForStarted(quaylight::testsupport::patientMs(10000))) {
         result.output = program + QStringLiteral(" could not be started");
         return result;
     }
-    process.waitForFinished(30000);
+    process.waitForFinished(quaylight::testsupport::patientMs(30000));
     result.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
     result.output = QString::fromLocal8Bit(process.readAll());
     return result;

@@ -1,6 +1,7 @@
 #pragma once
 // Runs the GUI thread's event loop until a condition holds: for results that come back
-// queued from a worker. Not a timing: the bound only ends a test that would hang.
+// queued from a worker. Not a timing: the bound (a quiet machine's) only ends a test that
+// would hang.
 
 #include <chrono>
 #include <functional>
@@ -9,6 +10,8 @@
 #include <QElapsedTimer>
 #include <QThread>
 
+#include "tests/support/Patience.h"
+
 namespace quaylight::testsupport {
 
 inline bool processEventsUntil(const std::function<bool()>& condition,
@@ -16,7 +19,7 @@ inline bool processEventsUntil(const std::function<bool()>& condition,
     QElapsedTimer timer;
     timer.start();
     while (!condition()) {
-        if (timer.elapsed() > bound.count()) return false;
+        if (timer.elapsed() > patient(bound).count()) return false;
         QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
         QThread::msleep(1);
     }
