@@ -61,7 +61,7 @@ print(json.dumps(found))
 def press_unselected_item(run):
     """A screen reader's press on a row on screen that is not selected: its actions, whether it
     pressed, and where the row stands."""
-    r = run.run(e2e.SYS_PY, "-c", PRESS_ITEM, e2e.APP_NAME, check=False, timeout=30)
+    r = run.run(e2e.SYS_PY, "-c", PRESS_ITEM, e2e.APP_NAME, check=False, timeout=e2e.patient(30))
     lines = r.stdout.strip().splitlines()
     return json.loads(lines[-1]) if r.returncode == 0 and lines else {"actions": [], "pressed": False, "y": None}
 

@@ -44,7 +44,7 @@ def test(run):
         # The panel's right end, three times enlarged, pixels kept sharp.
         y, h = run.PANEL_STRIP[run.desktop]
         run.run("import", "-window", "root", "-crop", f"160x{h}+1120+{y}", "+repage", "-filter", "point", "-resize", "300%",
-                os.path.join(pictures, f"tray-icon-{run.desktop}.png"), timeout=15)
+                os.path.join(pictures, f"tray-icon-{run.desktop}.png"), timeout=e2e.patient(15))
     e2e.wait_for("the hook socket", lambda: os.path.exists(run.socket_path))
     e2e.ok("the hook socket exists")
 
