@@ -321,7 +321,8 @@ TEST(PopoverBinding, RealAgentShowsNarrowsAndStops) {
     p.frame(result);
     p.viewModel->inventory().applyScan(result);
     p.viewModel->selectPanelMode(PanelMode::agents);
-    QTest::qWaitFor([&] { return !p.viewModel->inventory().snapshot().currentSessions().empty(); }, patientMs(5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !p.viewModel->inventory().snapshot().currentSessions().empty(); },
+                                patientMs(5000)));
     QApplication::processEvents();
     p.window.show();
     QApplication::setActiveWindow(&p.window);
@@ -344,8 +345,8 @@ TEST(PopoverBinding, RealAgentShowsNarrowsAndStops) {
     QApplication::processEvents();
     ASSERT_TRUE(row->stopButton() && row->stopButton()->isVisible());
     QTest::mouseClick(row->stopButton(), Qt::LeftButton);
-    QTest::qWaitFor([&] { return p.viewModel->pendingStopAgent().has_value(); }, patientMs(5000));
-    ASSERT_TRUE(p.viewModel->pendingStopAgent()) << p.viewModel->killNotice().value_or("");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return p.viewModel->pendingStopAgent().has_value(); }, patientMs(5000)))
+        << p.viewModel->killNotice().value_or("");
     QApplication::processEvents();
     ASSERT_TRUE(p.binding->root()->overlay()->isPresented());
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);

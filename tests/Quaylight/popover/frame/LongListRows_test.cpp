@@ -244,8 +244,8 @@ TEST_P(LongListRowsRules, UnderACardNoItemShowsOrPresses) {
 }
 
 INSTANTIATE_TEST_SUITE_P(BothLists, LongListRowsRules, ::testing::Values(0, 1),
-                         [](const ::testing::TestParamInfo<int>& info) {
-                             return info.param == 0 ? std::string("PortsList") : std::string("AgentsTab");
+                         [](const ::testing::TestParamInfo<int>& list) {
+                             return list.param == 0 ? std::string("PortsList") : std::string("AgentsTab");
                          });
 
 // The pure rules, as a table.
