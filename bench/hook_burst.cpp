@@ -82,7 +82,7 @@ Figures burst(int events, bool panelOpen) {
     const double cpuStarted = bench::cpuMillis();
 
     // Checked after the binding has drawn each publication: its own refresh is queued first.
-    QObject::connect(&viewModel, &QuaylightViewModel::inventoryChanged, &receiver, [&] {
+    QObject::connect(&viewModel.agentsTab(), &AgentsTabState::changed, &receiver, [&] {
         if (figures.appliedMs == 0 && viewModel.inventory().snapshot().sessions.size() == std::size_t(events))
             figures.appliedMs = bench::wallMillis() - started;
         QTimer::singleShot(0, &receiver, [&] {

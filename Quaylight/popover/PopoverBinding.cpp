@@ -30,29 +30,15 @@ PopoverBinding::PopoverBinding(Dependencies dependencies) : dependencies_(std::m
 
     auto* vm = dependencies_.viewModel;
     const auto refresh = [this] { schedule(); };
-    connect(vm, &QuaylightViewModel::stateChanged, this, refresh);
+    connect(&vm->ports(), &PortsListState::changed, this, refresh);
     // A scan that found nothing new redraws only what reads its time: the settings page's
     // "last scanned" line and the rows' uptimes.
-    connect(vm, &QuaylightViewModel::scanTimeChanged, this, [this, vm] {
-        if (root_ && (root_->showSettings() || vm->displayFields().uptime)) schedule();
+    connect(&vm->ports(), &PortsListState::scanTimeChanged, this, [this, vm] {
+        if (root_ && (root_->showSettings() || vm->ports().value().displayFields.uptime)) schedule();
     });
-    connect(vm, &QuaylightViewModel::showSystemChanged, this, refresh);
-    connect(vm, &QuaylightViewModel::sortModeChanged, this, refresh);
-    connect(vm, &QuaylightViewModel::filterChanged, this, refresh);
-    connect(vm, &QuaylightViewModel::searchTextChanged, this, refresh);
+    connect(&vm->stops(), &StopFlowState::changed, this, refresh);
+    connect(&vm->agentsTab(), &AgentsTabState::changed, this, refresh);
     connect(vm, &QuaylightViewModel::panelModeChanged, this, refresh);
-    connect(vm, &QuaylightViewModel::exactAgentScopeChanged, this, refresh);
-    connect(vm, &QuaylightViewModel::expandedAgentRowKeyChanged, this, refresh);
-    connect(vm, &QuaylightViewModel::activityByIDChanged, this, refresh);
-    connect(vm, &QuaylightViewModel::cpuPercentByIDChanged, this, refresh);
-    connect(vm, &QuaylightViewModel::focusLabelByIDChanged, this, refresh);
-    connect(vm, &QuaylightViewModel::pendingConfirmationChanged, this, refresh);
-    connect(vm, &QuaylightViewModel::killNoticeChanged, this, refresh);
-    connect(vm, &QuaylightViewModel::displayFieldsChanged, this, refresh);
-    connect(vm, &QuaylightViewModel::rowDensityChanged, this, refresh);
-    connect(vm, &QuaylightViewModel::inventoryChanged, this, refresh);
-    connect(vm, &QuaylightViewModel::agentFilterChanged, this, refresh);
-    connect(vm, &QuaylightViewModel::agentFocusLabelByIDChanged, this, refresh);
     if (auto* reveal = dependencies_.revealState) {
         connect(reveal, &PopoverRevealState::revealedChanged, this, refresh);
         // Every frame of the reveal, straight to the content's pose.
@@ -96,39 +82,38 @@ PopoverInputs PopoverBinding::currentInputs() const {
     const auto flags = OnboardingFlags::read(*dependencies_.defaults);
     i.launchAtLoginOfferCompleted = flags.launchAtLoginOfferCompleted;
     i.onboardingComplete = flags.quaylightOnboardingComplete;
-    if (const auto* result = vm.state().loaded()) i.state = *result;
-    else if (const auto* message = vm.state().failedMessage()) i.state = PortsFailed{*message};
-    else i.state = PortsLoading{};
+    const PortsList& ports = vm.ports().value();
+    i.state = ports.state;
     i.panelMode = vm.panelMode();
-    i.filter = vm.filter();
-    i.searchText = vm.searchText();
-    i.sortMode = vm.sortMode();
-    i.activityByID.insert(vm.activityByID().begin(), vm.activityByID().end());
-    i.cpuPercentByID.insert(vm.cpuPercentByID().begin(), vm.cpuPercentByID().end());
-    i.focusLabelByID.insert(vm.focusLabelByID().begin(), vm.focusLabelByID().end());
-    i.displayFields = vm.displayFields();
-    i.rowDensity = vm.rowDensity();
-    i.showSystem = vm.showSystem();
-    i.expandedAgentRowKey = vm.expandedAgentRowKey();
-    if (vm.exactAgentScope()) {
-        i.exactAgentScope = vm.exactAgentScope()->identity;
-        i.exactAgentScopeProvider = vm.exactAgentScope()->provider;
+    i.filter = ports.filter;
+    i.searchText = ports.searchText;
+    i.sortMode = ports.sortMode;
+    i.activityByID = ports.activityByID;
+    i.cpuPercentByID = ports.cpuPercentByID;
+    i.focusLabelByID = ports.focusLabelByID;
+    i.displayFields = ports.displayFields;
+    i.rowDensity = ports.rowDensity;
+    i.showSystem = ports.showSystem;
+    const AgentsTab& agentsTab = vm.agentsTab().value();
+    i.expandedAgentRowKey = agentsTab.expandedRowKey;
+    if (ports.exactAgentScope) {
+        i.exactAgentScope = ports.exactAgentScope->identity;
+        i.exactAgentScopeProvider = ports.exactAgentScope->provider;
     }
     i.agents = vm.inventory().snapshot();
     i.currentAgentSessions = static_cast<std::int64_t>(i.agents.currentSessions().size());
-    i.agentFilter = vm.agentFilter();
-    i.agentFocusLabelByID = vm.agentFocusLabelByID();
+    i.agentFilter = agentsTab.filter;
+    i.agentFocusLabelByID = agentsTab.focusLabelByID;
     if (dependencies_.connections) {
         i.agentConnections = dependencies_.connections->connections();
         i.receiverFailure = dependencies_.connections->receiverFailure();
     }
-    i.killNotice = vm.killNotice();
+    i.killNotice = vm.stops().value().notice;
     if (dependencies_.connections) i.actionNotice = dependencies_.connections->actionNotice();
     if (dependencies_.settingsFile) i.settingsFileNotice = dependencies_.settingsFile->notice();
-    i.pending = {vm.pendingKill(), vm.pendingForceKill(), vm.pendingStopPool(), vm.pendingStopVisible(),
-                 vm.pendingStopAgent()};
+    i.pending = vm.stops().value().pending;
     i.isRevealed = dependencies_.revealState ? dependencies_.revealState->isRevealed() : true;
-    i.context = vm.terminator().context();
+    i.context = vm.stops().context();
     i.now = dependencies_.now();
     return i;
 }
@@ -136,26 +121,20 @@ PopoverInputs PopoverBinding::currentInputs() const {
 PopoverCommands PopoverBinding::commands() {
     auto* vm = dependencies_.viewModel;
     PopoverCommands c;
-    c.setSearchText = [vm](std::string text) { vm->setSearchText(std::move(text)); };
-    c.setFilter = [vm](FilterCategory filter) { vm->setFilter(filter); };
-    c.persistLastUsedFilter = [vm] { vm->persistLastUsedFilter(); };
-    c.setSortMode = [vm](ListenerSortMode mode) { vm->setSortMode(mode); };
-    c.clearExactScope = [vm] { vm->setExactAgentScope(std::nullopt); };
+    c.setSearchText = [vm](std::string text) { vm->ports().setSearchText(std::move(text)); };
+    c.setFilter = [vm](FilterCategory filter) { vm->ports().setFilter(filter); };
+    c.persistLastUsedFilter = [vm] { vm->ports().persistLastUsedFilter(); };
+    c.setSortMode = [vm](ListenerSortMode mode) { vm->ports().setSortMode(mode); };
+    c.clearExactScope = [vm] { vm->ports().clearExactScope(); };
     c.selectPanelMode = [vm](PanelMode mode) { vm->selectPanelMode(mode); };
-    c.setExpandedAgentRow = [vm](std::optional<std::string> rowKey) { vm->setExpandedAgentRowKey(std::move(rowKey)); };
-    c.setPending = [vm](PendingStops p) {
-        vm->setPendingKill(p.kill);
-        vm->setPendingForceKill(p.forceKill);
-        vm->setPendingStopPool(p.stopPool);
-        vm->setPendingStopVisible(p.stopVisible);
-        vm->setPendingStopAgent(p.stopAgent);
-    };
-    c.confirmKill = [vm](KillRequest r) { vm->confirmKill(r); };
-    c.confirmForceKill = [vm](ForceKillRequest r) { vm->confirmForceKill(r); };
-    c.confirmStopPool = [vm](StopPoolRequest r) { vm->confirmStopPool(r); };
-    c.confirmStopVisible = [vm](StopVisibleRequest r) { vm->confirmStopVisible(r); };
-    c.confirmStopAgent = [vm](StopAgentRequest r) { vm->confirmStopAgent(r); };
-    c.dismissKillNotice = [vm] { vm->setKillNotice(std::nullopt); };
+    c.setExpandedAgentRow = [vm](std::optional<std::string> rowKey) { vm->agentsTab().setExpandedRowKey(std::move(rowKey)); };
+    c.setPending = [vm](PendingStops p) { vm->stops().setPending(std::move(p)); };
+    c.confirmKill = [vm](KillRequest r) { vm->stops().confirmKill(r); };
+    c.confirmForceKill = [vm](ForceKillRequest r) { vm->stops().confirmForceKill(r); };
+    c.confirmStopPool = [vm](StopPoolRequest r) { vm->stops().confirmStopPool(r); };
+    c.confirmStopVisible = [vm](StopVisibleRequest r) { vm->stops().confirmStopVisible(r); };
+    c.confirmStopAgent = [vm](StopAgentRequest r) { vm->stops().confirmStopAgent(r); };
+    c.dismissKillNotice = [vm] { vm->stops().dismissNotice(); };
     c.dismissActionNotice = [this] {
         if (dependencies_.connections) dependencies_.connections->setActionNotice(std::nullopt);
     };
@@ -163,15 +142,11 @@ PopoverCommands PopoverBinding::commands() {
         if (dependencies_.openURL) return dependencies_.openURL(url);
         return QDesktopServices::openUrl(QUrl(QString::fromStdString(url)));
     };
-    c.focusHost = [vm](const PortListener& listener) { vm->focusHost(listener); };
-    c.setAgentFilter = [vm](AgentProviderFilter filter) { vm->setAgentFilter(filter); };
-    c.focusAgentHost = [vm](const AgentSessionSnapshot& session) { vm->focusAgentHost(session); };
-    c.requestStopAgent = [vm](const AgentSessionSnapshot& session) { vm->requestStopAgent(session); };
-    c.viewRelatedPorts = [vm](const ExactAgentPortScope& scope) {
-        vm->setExactAgentScope(scope);
-        // Not selectPanelMode: the stored mode and the open agent row stay as they are.
-        vm->setPanelMode(PanelMode::ports);
-    };
+    c.focusHost = [vm](const PortListener& listener) { vm->ports().focusHost(listener); };
+    c.setAgentFilter = [vm](AgentProviderFilter filter) { vm->agentsTab().setFilter(filter); };
+    c.focusAgentHost = [vm](const AgentSessionSnapshot& session) { vm->agentsTab().focusAgentHost(session); };
+    c.requestStopAgent = [vm](const AgentSessionSnapshot& session) { vm->stops().requestStopAgent(session); };
+    c.viewRelatedPorts = [vm](const ExactAgentPortScope& scope) { vm->viewRelatedPorts(scope); };
     c.viewProviderPorts = [vm](const AgentSessionSnapshot& session) { vm->viewProviderPorts(session); };
     c.connectProvider = [this](AgentKind provider) {
         auto* store = dependencies_.connections;
@@ -206,10 +181,10 @@ PopoverCommands PopoverBinding::commands() {
     };
     c.onDisplaySettingsChange = [this, vm] {
         const DisplaySettings display(*dependencies_.defaults);
-        vm->setDisplayFields(display.visibleFields());
-        vm->setRowDensity(display.rowDensity());
+        vm->ports().setDisplayFields(display.visibleFields());
+        vm->ports().setRowDensity(display.rowDensity());
     };
-    c.setShowSystem = [vm](bool on) { vm->setShowSystem(on); };
+    c.setShowSystem = [vm](bool on) { vm->ports().setShowSystem(on); };
     c.replayWalkthrough = [this] {
         dependencies_.defaults->set(SettingsKeys::walkthroughCompleted, false);
         dependencies_.defaults->set(SettingsKeys::onboardingComplete, false);

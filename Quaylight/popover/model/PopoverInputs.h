@@ -23,6 +23,8 @@
 #include "Quaylight/shell/defaults/DisplaySettings.h"
 #include "Quaylight/shell/defaults/RowVisibleFields.h"
 #include "Quaylight/shell/viewmodel/ExactAgentPortScope.h"
+#include "Quaylight/shell/viewmodel/PortsList.h"
+#include "Quaylight/shell/viewmodel/StopFlow.h"
 #include "QuaylightKit/list/FilterCategory.h"
 #include "QuaylightKit/list/ListenerSortMode.h"
 #include "QuaylightKit/list/ListenerSorter.h"
@@ -30,28 +32,6 @@
 #include "QuaylightKit/terminator/StopRequests.h"
 
 namespace quaylight {
-
-// The scan state of the ports list.
-struct PortsLoading {
-    friend bool operator==(PortsLoading, PortsLoading) { return true; }
-};
-struct PortsFailed {
-    std::string message;
-    friend bool operator==(const PortsFailed&, const PortsFailed&) = default;
-};
-using PortsState = std::variant<PortsLoading, ScanResult, PortsFailed>;
-
-// The stop requests waiting for a confirmation card, each set by its own trigger.
-struct PendingStops {
-    std::optional<KillRequest> kill;
-    std::optional<ForceKillRequest> forceKill;
-    std::optional<StopPoolRequest> stopPool;
-    std::optional<StopVisibleRequest> stopVisible;
-    std::optional<StopAgentRequest> stopAgent;
-
-    bool any() const { return kill || forceKill || stopPool || stopVisible || stopAgent; }
-    friend bool operator==(const PendingStops&, const PendingStops&) = default;
-};
 
 struct PopoverInputs {
     // First run.

@@ -1,90 +1,42 @@
 #pragma once
-// The one view model behind the panel: what the Ports list shows (scan state, activity,
-// CPU and focus labels, filter, sort, search, panel mode), the agent inventory it owns,
-// the stop confirmations with their notice, and host focusing with the agent scope.
+// The panel's coordinator: owns the agent inventory and the three parts of the panel's
+// state (the Ports list, the stop flow, the Agents tab), and keeps the rules that span tabs:
+// preparing and clearing monitoring, applying a scan frame and choosing the first frame's
+// tab, switching tabs, "View related ports", and the provider chips' ports.
 //
 // Lives on the GUI thread; every member is called there and every signal is emitted there.
-// Each property has a getter, a setter the popover writes the user's choices through, and
-// a change signal emitted after the value changed (never for a write of the same value).
-//
-// Stop actions and agent-stop preparations run on a worker (the injected `runInBackground`);
-// their results come back queued to the GUI thread under a QPointer and a generation, so a
-// result of an action that was superseded, cancelled, or whose view model is gone is dropped.
-// Host probes for agent focusing run on one serial queue shared by all instances.
+// Each part publishes its own value and announces it with its own `changed()`; no part calls
+// another, only this coordinator calls them.
 
 #include <cstdint>
 #include <functional>
-#include <map>
 #include <memory>
 #include <optional>
-#include <set>
-#include <string>
-#include <variant>
-#include <vector>
 
 #include <QObject>
 
 #include "Quaylight/agent-inventory/coordinator/AgentInventoryCoordinator.h"
 #include "Quaylight/agent-inventory/model/PanelMode.h"
-#include "Quaylight/shell/defaults/DisplaySettings.h"
+#include "Quaylight/shell/viewmodel/AgentsTabState.h"
 #include "Quaylight/shell/viewmodel/ExactAgentPortScope.h"
+#include "Quaylight/shell/viewmodel/PortsListState.h"
 #include "Quaylight/shell/viewmodel/RunningApplications.h"
+#include "Quaylight/shell/viewmodel/StopFlowState.h"
 #include "QuaylightKit/engine/PortEngine.h"
-#include "QuaylightKit/list/FilterCategory.h"
-#include "QuaylightKit/list/ListenerSortMode.h"
+#include "QuaylightKit/platform/UserDefaults.h"
 #include "QuaylightKit/session/ScanFrame.h"
 #include "QuaylightKit/terminator/ListenerTerminator.h"
-#include "QuaylightKit/platform/UserDefaults.h"
 
 namespace quaylight {
 
 class SerialQueue;
-class GuiMailbox;
-
-// The scan state of the Ports list.
-struct ViewModelState {
-    struct Loading {
-        friend bool operator==(const Loading&, const Loading&) = default;
-    };
-    struct Loaded {
-        ScanResult result;
-    };
-    struct Failed {
-        std::string message;
-        friend bool operator==(const Failed&, const Failed&) = default;
-    };
-    std::variant<Loading, Loaded, Failed> value = Loading{};
-
-    bool isLoading() const { return std::holds_alternative<Loading>(value); }
-    const ScanResult* loaded() const {
-        const auto* l = std::get_if<Loaded>(&value);
-        return l ? &l->result : nullptr;
-    }
-    const std::string* failedMessage() const {
-        const auto* f = std::get_if<Failed>(&value);
-        return f ? &f->message : nullptr;
-    }
-};
 
 class QuaylightViewModel : public QObject {
     Q_OBJECT
 
 public:
-    using State = ViewModelState;
-    using Job = std::function<void()>;
-
-    // The signalling callbacks run on a worker, never on the GUI thread; each defaults to
-    // the terminator's own operation when left empty.
-    struct Performers {
-        std::function<KillOutcome(const KillRequest&)> kill;
-        std::function<KillOutcome(const ForceKillRequest&)> forceKill;
-        std::function<StopPoolOutcome(const StopPoolRequest&)> stopPool;
-        std::function<StopVisibleOutcome(const StopVisibleRequest&)> stopVisible;
-        std::function<StopAgentOutcome(const StopAgentRequest&)> stopAgent;
-        std::function<std::optional<StopAgentRequest>(const std::string& id, AgentKind provider,
-                                                      const AgentProcessIdentity& identity)>
-            stopAgentRequest;
-    };
+    using Job = StopFlowState::Job;
+    using Performers = StopFlowState::Performers;
 
     struct Dependencies {
         // The settings store shared by the whole application; read on the GUI thread.
@@ -111,54 +63,15 @@ public:
     explicit QuaylightViewModel(Dependencies dependencies, QObject* parent = nullptr);
     ~QuaylightViewModel() override;
 
-    // ---- Read by the popover.
-    const State& state() const { return state_; }
-    bool showSystem() const { return showSystem_; }
-    ListenerSortMode sortMode() const { return sortMode_; }
-    FilterCategory filter() const { return filter_; }
-    const std::string& searchText() const { return searchText_; }
+    // ---- The parts, read by the popover and written through their actions.
+    PortsListState& ports() { return *ports_; }
+    const PortsListState& ports() const { return *ports_; }
+    StopFlowState& stops() { return *stops_; }
+    const StopFlowState& stops() const { return *stops_; }
+    AgentsTabState& agentsTab() { return *agentsTab_; }
+    const AgentsTabState& agentsTab() const { return *agentsTab_; }
     AgentInventoryCoordinator& inventory() { return *inventory_; }
     const AgentInventoryCoordinator& inventory() const { return *inventory_; }
-    PanelMode panelMode() const { return panelMode_; }
-    AgentProviderFilter agentFilter() const { return agentFilter_; }
-    // The Agents row whose detail band is open, by its row key.
-    const std::optional<std::string>& expandedAgentRowKey() const { return expandedAgentRowKey_; }
-    const std::optional<ExactAgentPortScope>& exactAgentScope() const { return exactAgentScope_; }
-    const std::map<std::string, std::string>& agentFocusLabelByID() const { return agentFocusLabelByID_; }
-    const std::map<std::string, ActivityLevel>& activityByID() const { return activityByID_; }
-    const std::map<std::string, double>& cpuPercentByID() const { return cpuPercentByID_; }
-    const std::map<std::string, std::string>& focusLabelByID() const { return focusLabelByID_; }
-    const std::optional<KillRequest>& pendingKill() const { return pendingKill_; }
-    const std::optional<ForceKillRequest>& pendingForceKill() const { return pendingForceKill_; }
-    const std::optional<StopPoolRequest>& pendingStopPool() const { return pendingStopPool_; }
-    const std::optional<StopVisibleRequest>& pendingStopVisible() const { return pendingStopVisible_; }
-    const std::optional<StopAgentRequest>& pendingStopAgent() const { return pendingStopAgent_; }
-    const std::optional<std::string>& killNotice() const { return killNotice_; }
-    const RowVisibleFields& displayFields() const { return displayFields_; }
-    DisplaySettings::RowDensity rowDensity() const { return rowDensity_; }
-    // The loaded scan's agent presence; empty while loading or failed.
-    AgentProcessPresenceSnapshot agentPresence() const;
-    const ListenerTerminator& terminator() const { return terminator_; }
-    // True while any confirmation is pending.
-    bool hasPendingConfirmation() const;
-
-    // ---- Written by the popover (the user's choices, cancelling and dismissing).
-    void setShowSystem(bool value);
-    void setSortMode(ListenerSortMode value);
-    void setFilter(FilterCategory value);
-    void setSearchText(std::string value);
-    void setPanelMode(PanelMode value);
-    void setAgentFilter(AgentProviderFilter value);
-    void setExpandedAgentRowKey(std::optional<std::string> value);
-    void setExactAgentScope(std::optional<ExactAgentPortScope> value);
-    void setPendingKill(std::optional<KillRequest> value);
-    void setPendingForceKill(std::optional<ForceKillRequest> value);
-    void setPendingStopPool(std::optional<StopPoolRequest> value);
-    void setPendingStopVisible(std::optional<StopVisibleRequest> value);
-    void setPendingStopAgent(std::optional<StopAgentRequest> value);
-    void setKillNotice(std::optional<std::string> value);
-    void setDisplayFields(RowVisibleFields value);
-    void setRowDensity(DisplaySettings::RowDensity value);
 
     // Asks the panel scan loop for a scan now; installed by the application delegate.
     std::function<void()> requestScan;
@@ -168,112 +81,30 @@ public:
     void apply(const ScanFrame& frame);
     void clearMonitoring();
 
-    // ---- Panel mode and filter.
+    // ---- Tabs.
+    PanelMode panelMode() const { return panelMode_; }
+    void setPanelMode(PanelMode value);
+    // The user's choice of tab, remembered; back on Ports, the open agent row closes.
     void selectPanelMode(PanelMode mode);
-    void persistLastUsedFilter();
-
-    // ---- Stop actions: each returns at once and finishes on a worker.
-    void requestStopAgent(const AgentSessionSnapshot& session);
-    void confirmKill(const KillRequest& request);
-    void confirmForceKill(const ForceKillRequest& request);
-    void confirmStopPool(const StopPoolRequest& request);
-    void confirmStopVisible(const StopVisibleRequest& request);
-    void confirmStopAgent(const StopAgentRequest& request);
-    // True while a confirmed action or an agent-stop preparation is running.
-    bool isStopActionRunning() const { return runningAction_.has_value(); }
-    bool isPreparingStopAgent() const { return runningPreparation_.has_value(); }
-
-    // ---- Focusing and agent scope.
-    // Host-app name per listener stable id, for listeners whose host owns a window now.
-    static std::map<std::string, std::string> focusLabels(const std::vector<PortListener>& listeners,
-                                                          const std::set<std::int32_t>& runningApplicationPIDs);
-    void focusHost(const PortListener& listener);
-    void focusAgentHost(const AgentSessionSnapshot& session);
+    // The Ports list narrowed to one agent process, keeping the stored tab and the open row.
+    void viewRelatedPorts(const ExactAgentPortScope& scope);
+    // The Ports list filtered to the session's provider.
     void viewProviderPorts(const AgentSessionSnapshot& session);
 
 signals:
-    void stateChanged();
-    // A scan found the same rows and agents as the one before: stateChanged is not emitted,
-    // and only the time the shown scan ran (and its process count) moved.
-    void scanTimeChanged();
-    void showSystemChanged();
-    void sortModeChanged();
-    void filterChanged();
-    void searchTextChanged();
     void panelModeChanged();
-    void agentFilterChanged();
-    void expandedAgentRowKeyChanged();
-    void exactAgentScopeChanged();
-    void agentFocusLabelByIDChanged();
-    void activityByIDChanged();
-    void cpuPercentByIDChanged();
-    void focusLabelByIDChanged();
-    // One signal for the five pending requests.
-    void pendingConfirmationChanged();
-    void killNoticeChanged();
-    void displayFieldsChanged();
-    void rowDensityChanged();
-    // The inventory published a snapshot; once for a burst of inputs applied in a row.
-    void inventoryChanged();
 
 private:
-    template <class Outcome>
-    void startAction(std::function<Outcome()> perform, std::function<std::optional<std::string>(const Outcome&)> notice);
-    void refreshExactAgentScope(const ScanResult& result);
-    void inventoryPublished();
-    void observeInventory(const AgentInventorySnapshot& snapshot);
-    void applyAgentHosts(std::uint64_t generation, std::map<std::string, AgentHostDescriptor> hosts);
-    void setState(State value);
-    void setLoaded(const ScanResult& result);
-    void setActivityByID(std::map<std::string, ActivityLevel> value);
-    void setCpuPercentByID(std::map<std::string, double> value);
-    void setFocusLabelByID(std::map<std::string, std::string> value);
-    void setAgentFocusLabelByID(std::map<std::string, std::string> value);
     std::optional<PanelMode> storedPanelMode() const;
-    std::set<std::int32_t> runningApplicationPIDs() const;
 
-    Dependencies dependencies_;
     std::shared_ptr<UserDefaults> defaults_;
-    ListenerTerminator terminator_;
-    std::shared_ptr<SerialQueue> focusProbeQueue_;
-    std::shared_ptr<GuiMailbox> mailbox_;
-
-    State state_;
-    bool showSystem_ = false;
-    ListenerSortMode sortMode_ = ListenerSortMode::port;
-    FilterCategory filter_ = FilterCategory::all;
-    std::string searchText_;
     std::unique_ptr<AgentInventoryCoordinator> inventory_;
+    // After the inventory, which they watch: they go first.
+    std::unique_ptr<PortsListState> ports_;
+    std::unique_ptr<StopFlowState> stops_;
+    std::unique_ptr<AgentsTabState> agentsTab_;
     PanelMode panelMode_ = PanelMode::ports;
-    AgentProviderFilter agentFilter_ = AgentProviderFilter::all;
-    std::optional<std::string> expandedAgentRowKey_;
-    std::optional<ExactAgentPortScope> exactAgentScope_;
-    std::map<std::string, std::string> agentFocusLabelByID_;
     bool panelModeResolvedThisOpen_ = false;
-    AgentInventoryCoordinator::ObserverID inventoryObserver_ = 0;
-    ScanFrame::ActivityByID appliedActivity_;  // the last frame's, behind activityByID_ and cpuPercentByID_
-    std::optional<AgentInventorySnapshot> redrawnInventory_;  // what inventoryChanged last announced
-    bool inventoryRedrawPending_ = false;  // a redraw waits for the inputs queued behind a publication
-    std::map<std::string, ActivityLevel> activityByID_;
-    std::map<std::string, double> cpuPercentByID_;
-    std::map<std::string, std::string> focusLabelByID_;
-    std::optional<KillRequest> pendingKill_;
-    std::optional<ForceKillRequest> pendingForceKill_;
-    std::optional<StopPoolRequest> pendingStopPool_;
-    std::optional<StopVisibleRequest> pendingStopVisible_;
-    std::optional<StopAgentRequest> pendingStopAgent_;
-    std::optional<std::string> killNotice_;
-    RowVisibleFields displayFields_;
-    DisplaySettings::RowDensity rowDensity_ = DisplaySettings::RowDensity::comfortable;
-
-    // The generation of the running confirm action and agent-stop preparation; a result
-    // whose generation is no longer the running one is dropped.
-    std::optional<std::uint64_t> runningAction_;
-    std::optional<std::uint64_t> runningPreparation_;
-    std::uint64_t nextGeneration_ = 1;
-    // Agent host labels computed from an older snapshot than the last one are dropped.
-    std::uint64_t agentHostGeneration_ = 0;
-    std::optional<PortEngine> focusEngine_;
 };
 
 }  // namespace quaylight

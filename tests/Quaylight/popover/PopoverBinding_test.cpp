@@ -122,7 +122,7 @@ TEST(PopoverBinding, FramesBecomeRowsAndEqualFramesChangeNothing) {
     EXPECT_EQ(p.list()->row(row(10, 3000).id()), first);
     EXPECT_EQ(first->paintCount(), paints);
     // The search typed into the field reaches the view model and narrows the list.
-    p.viewModel->setSearchText("4000");
+    p.viewModel->ports().setSearchText("4000");
     QApplication::processEvents();
     EXPECT_EQ(p.list()->rowOrder().size(), 1u);
 }
@@ -149,12 +149,12 @@ TEST(PopoverBinding, ARescanThatFindsTheSameReachesTheViewOnlyWhereItsTimeShows)
     // The rows' uptimes read the scan's time.
     RowVisibleFields fields;
     fields.uptime = true;
-    p.viewModel->setDisplayFields(fields);
+    p.viewModel->ports().setDisplayFields(fields);
     p.frame(scannedAt(rows, 102));
     EXPECT_EQ(shownScanTime(p), wallTimeFromMicroseconds(std::int64_t{102'000'000}));
 
     // So does the settings page's "last scanned" line.
-    p.viewModel->setDisplayFields({});
+    p.viewModel->ports().setDisplayFields({});
     QAbstractButton* settings = nullptr;
     for (auto* button : p.binding->root()->findChildren<QAbstractButton*>())
         if (button->accessibleName() == QStringLiteral("Settings")) settings = button;
@@ -178,7 +178,7 @@ TEST(PopoverBinding, TheRootOwnsItsBindingAndEndsItBeforeAnyPartOfTheView) {
             viewWholeWhenEnded = list && bar;
         });
         // A change the binding would carry to the view on the next turn of the event loop.
-        p.viewModel->setSearchText("3000");
+        p.viewModel->ports().setSearchText("3000");
     }
     QApplication::processEvents();
     EXPECT_TRUE(ended);
@@ -205,14 +205,14 @@ TEST(PopoverBinding, KThenReturnStopsTheChildThroughTheViewModel) {
     p.list()->setFocus();
     QTest::keyClick(p.list(), Qt::Key_K);
     QApplication::processEvents();
-    ASSERT_TRUE(p.viewModel->pendingKill());
+    ASSERT_TRUE(p.viewModel->stops().value().pending.kill);
     EXPECT_TRUE(p.binding->root()->overlay()->isPresented());
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
     EXPECT_TRUE(waitUntilEnded(child.pid()));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !p.viewModel->isStopActionRunning(); }, patientMs(5000)));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !p.viewModel->stops().isStopActionRunning(); }, patientMs(5000)));
     QApplication::processEvents();
-    EXPECT_FALSE(p.viewModel->pendingKill());
-    EXPECT_FALSE(p.viewModel->killNotice()) << *p.viewModel->killNotice();
+    EXPECT_FALSE(p.viewModel->stops().value().pending.kill);
+    EXPECT_FALSE(p.viewModel->stops().value().notice) << *p.viewModel->stops().value().notice;
     EXPECT_FALSE(p.binding->root()->overlay()->isPresented());
 }
 
@@ -234,7 +234,7 @@ TEST(PopoverBinding, TheRailSetsTheViewModelsFilterSortAndScope) {
     // A chip: the filter, remembered as the last used one.
     ASSERT_TRUE(rail->chip(FilterCategory::python));
     click(rail->chip(FilterCategory::python));
-    EXPECT_EQ(p.viewModel->filter(), FilterCategory::python);
+    EXPECT_EQ(p.viewModel->ports().value().filter, FilterCategory::python);
     EXPECT_EQ(p.defaults->stringValue(SettingsKeys::lastUsedFilter), std::string(rawValue(FilterCategory::python)));
     EXPECT_EQ(p.list()->rowOrder(), std::vector<std::string>{python.id()});
 
@@ -243,7 +243,7 @@ TEST(PopoverBinding, TheRailSetsTheViewModelsFilterSortAndScope) {
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
     QApplication::processEvents();
-    EXPECT_EQ(p.viewModel->sortMode(), ListenerSortMode::activity);
+    EXPECT_EQ(p.viewModel->ports().value().sortMode, ListenerSortMode::activity);
     EXPECT_EQ(rail->sortTrigger()->text(), QStringLiteral("Sort: Activity"));
     click(rail->sortTrigger());
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Up);
@@ -252,13 +252,13 @@ TEST(PopoverBinding, TheRailSetsTheViewModelsFilterSortAndScope) {
     EXPECT_EQ(scans, 1);
 
     // The scope chip names the provider the scope was set for, and removing it keeps the filter.
-    p.viewModel->setExactAgentScope(ExactAgentPortScope{{{99, 9, 0}, AgentKind::codex}, AgentKind::claude});
+    p.viewModel->ports().setExactAgentScope(ExactAgentPortScope{{{99, 9, 0}, AgentKind::codex}, AgentKind::claude});
     QApplication::processEvents();
     ASSERT_TRUE(rail->scopeChip());
     EXPECT_EQ(rail->scopeChip()->text(), QStringLiteral("Ports related to this Claude agent"));
     click(rail->scopeChip());
-    EXPECT_EQ(p.viewModel->exactAgentScope(), std::nullopt);
-    EXPECT_EQ(p.viewModel->filter(), FilterCategory::python);
+    EXPECT_EQ(p.viewModel->ports().value().exactAgentScope, std::nullopt);
+    EXPECT_EQ(p.viewModel->ports().value().filter, FilterCategory::python);
 }
 
 // The Agents tab reads the connection store: its Connect link connects the provider when
@@ -345,16 +345,16 @@ TEST(PopoverBinding, RealAgentShowsNarrowsAndStops) {
     QApplication::processEvents();
     ASSERT_TRUE(row->stopButton() && row->stopButton()->isVisible());
     QTest::mouseClick(row->stopButton(), Qt::LeftButton);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return p.viewModel->pendingStopAgent().has_value(); }, patientMs(5000)))
-        << p.viewModel->killNotice().value_or("");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return p.viewModel->stops().value().pending.stopAgent.has_value(); }, patientMs(5000)))
+        << p.viewModel->stops().value().notice.value_or("");
     QApplication::processEvents();
     ASSERT_TRUE(p.binding->root()->overlay()->isPresented());
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
     EXPECT_TRUE(waitUntilEnded(agent.pid()));
     EXPECT_EQ(signalled, std::vector<std::int32_t>{agent.pid()});
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !p.viewModel->isStopActionRunning(); }, patientMs(5000)));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !p.viewModel->stops().isStopActionRunning(); }, patientMs(5000)));
     QApplication::processEvents();
-    EXPECT_FALSE(p.viewModel->killNotice()) << *p.viewModel->killNotice();
+    EXPECT_FALSE(p.viewModel->stops().value().notice) << *p.viewModel->stops().value().notice;
 }
 
 }  // namespace

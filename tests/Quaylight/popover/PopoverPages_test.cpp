@@ -154,10 +154,10 @@ TEST(PopoverPages, TheSettingsPopoutActsOnTheViewModelAndTheFlags) {
     popout->moveChoiceHighlight(+1);
     popout->activateHighlightedChoice();
     EXPECT_EQ(p.defaults->stringValue(SettingsKeys::rowDensity), std::optional<std::string>("compact"));
-    EXPECT_EQ(p.viewModel->rowDensity(), DisplaySettings::RowDensity::compact);
+    EXPECT_EQ(p.viewModel->ports().value().rowDensity, DisplaySettings::RowDensity::compact);
     // The system rows' switch is the view model's.
     p.click(QStringLiteral("System & background ports"));
-    EXPECT_TRUE(p.viewModel->showSystem());
+    EXPECT_TRUE(p.viewModel->ports().value().showSystem);
 
     // Closing drops the popout; opening again makes a fresh one.
     p.click(QStringLiteral("Close Settings"));

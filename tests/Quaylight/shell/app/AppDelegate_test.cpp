@@ -522,7 +522,7 @@ TEST(AppDelegate, FramesOfAStoppedScanNeverReachTheViewModel) {
     ASSERT_TRUE(processEventsUntil([&] { return scanned.load(); }));
     h.pool.reset();  // the scan's job has ended: whatever it produced is queued by now
     drainEvents();
-    EXPECT_TRUE(delegate.viewModel().state().isLoading());
+    EXPECT_TRUE(delegate.viewModel().ports().value().isLoading());
 }
 
 TEST(AppDelegate, ThePanelContentsQuitQuits) {

@@ -42,16 +42,16 @@ KillRequest killRequest(std::int32_t pid = 10) {
 TEST(ViewModel, StartsLoadingWithItsDefaults) {
     ViewModelHarness h;
     const auto& m = *h.model;
-    EXPECT_TRUE(m.state().isLoading());
-    EXPECT_FALSE(m.showSystem());
-    EXPECT_EQ(m.sortMode(), ListenerSortMode::port);
-    EXPECT_EQ(m.filter(), FilterCategory::all);
+    EXPECT_TRUE(m.ports().value().isLoading());
+    EXPECT_FALSE(m.ports().value().showSystem);
+    EXPECT_EQ(m.ports().value().sortMode, ListenerSortMode::port);
+    EXPECT_EQ(m.ports().value().filter, FilterCategory::all);
     EXPECT_EQ(m.panelMode(), PanelMode::ports);
-    EXPECT_EQ(m.agentFilter(), AgentProviderFilter::all);
-    EXPECT_EQ(m.displayFields(), RowVisibleFields{});
-    EXPECT_EQ(m.rowDensity(), DisplaySettings::RowDensity::comfortable);
-    EXPECT_FALSE(m.hasPendingConfirmation());
-    EXPECT_EQ(m.agentPresence(), AgentProcessPresenceSnapshot::empty());
+    EXPECT_EQ(m.agentsTab().value().filter, AgentProviderFilter::all);
+    EXPECT_EQ(m.ports().value().displayFields, RowVisibleFields{});
+    EXPECT_EQ(m.ports().value().rowDensity, DisplaySettings::RowDensity::comfortable);
+    EXPECT_FALSE(m.stops().value().pending.any());
+    EXPECT_EQ(m.ports().agentPresence(), AgentProcessPresenceSnapshot::empty());
 }
 
 TEST(ViewModel, PreparingReadsTheStoredSettingsAndClearsTheOpening) {
@@ -59,20 +59,20 @@ TEST(ViewModel, PreparingReadsTheStoredSettingsAndClearsTheOpening) {
     h.defaults->setBool(SettingsKeys::showSystemRows, true);
     h.defaults->setString(SettingsKeys::rowDensity, "compact");
     h.defaults->setBool(SettingsKeys::showCPU, true);
-    h.model->setExactAgentScope(ExactAgentPortScope{agent(5), AgentKind::codex});
-    h.model->setAgentFilter(AgentProviderFilter::claude);
-    h.model->setSearchText("vite");
+    h.model->ports().setExactAgentScope(ExactAgentPortScope{agent(5), AgentKind::codex});
+    h.model->agentsTab().setFilter(AgentProviderFilter::claude);
+    h.model->ports().setSearchText("vite");
     int stateSignals = 0;
-    QObject::connect(h.model.get(), &QuaylightViewModel::stateChanged, [&] { ++stateSignals; });
+    QObject::connect(&h.model->ports(), &PortsListState::changed, [&] { ++stateSignals; });
 
     h.model->prepareForMonitoring();
 
-    EXPECT_TRUE(h.model->showSystem());
-    EXPECT_EQ(h.model->rowDensity(), DisplaySettings::RowDensity::compact);
-    EXPECT_TRUE(h.model->displayFields().cpu);
-    EXPECT_EQ(h.model->exactAgentScope(), std::nullopt);
-    EXPECT_EQ(h.model->agentFilter(), AgentProviderFilter::all);
-    EXPECT_EQ(h.model->searchText(), "vite");  // kept across openings
+    EXPECT_TRUE(h.model->ports().value().showSystem);
+    EXPECT_EQ(h.model->ports().value().rowDensity, DisplaySettings::RowDensity::compact);
+    EXPECT_TRUE(h.model->ports().value().displayFields.cpu);
+    EXPECT_EQ(h.model->ports().value().exactAgentScope, std::nullopt);
+    EXPECT_EQ(h.model->agentsTab().value().filter, AgentProviderFilter::all);
+    EXPECT_EQ(h.model->ports().value().searchText, "vite");  // kept across openings
     EXPECT_EQ(stateSignals, 1);
 }
 
@@ -90,13 +90,13 @@ TEST(ViewModel, AScannedFrameFillsTheMapsAndLabelsOnlyRunningHosts) {
 
     h.model->apply(frame);
 
-    ASSERT_NE(h.model->state().loaded(), nullptr);
-    EXPECT_EQ(h.model->filter(), FilterCategory::codex);
-    EXPECT_EQ(h.model->activityByID(),
-              (std::map<std::string, ActivityLevel>{{id3000, ActivityLevel::high}, {"other", ActivityLevel::unknown}}));
-    EXPECT_EQ(h.model->cpuPercentByID(), (std::map<std::string, double>{{id3000, 42.0}}));
+    ASSERT_NE(h.model->ports().value().loaded(), nullptr);
+    EXPECT_EQ(h.model->ports().value().filter, FilterCategory::codex);
+    EXPECT_EQ(h.model->ports().value().activityByID,
+              (ListenerSorter::ActivityByID{{id3000, ActivityLevel::high}, {"other", ActivityLevel::unknown}}));
+    EXPECT_EQ(h.model->ports().value().cpuPercentByID, (std::unordered_map<std::string, double>{{id3000, 42.0}}));
     // A host that owns no window (a background process) gets no label.
-    EXPECT_EQ(h.model->focusLabelByID(), (std::map<std::string, std::string>{{id3000, "Terminal"}}));
+    EXPECT_EQ(h.model->ports().value().focusLabelByID, (std::unordered_map<std::string, std::string>{{id3000, "Terminal"}}));
     EXPECT_EQ(h.running->reads - readsBefore, 1);  // the window list is read once per frame
 }
 
@@ -109,16 +109,16 @@ TEST(ViewModel, AFailedFrameKeepsActivityAndDropsFocusLabels) {
     const auto id = frame.scanned()->listeners[0].identity.stableID();
     frame.activity[id] = {ActivityLevel::low, 3.0};
     h.model->apply(frame);
-    h.model->setFilter(FilterCategory::web);
+    h.model->ports().setFilter(FilterCategory::web);
 
     h.model->apply(failed());
 
-    ASSERT_NE(h.model->state().failedMessage(), nullptr);
-    EXPECT_EQ(*h.model->state().failedMessage(), "Couldn\u2019t read local ports.");
-    EXPECT_TRUE(h.model->focusLabelByID().empty());
-    EXPECT_EQ(h.model->activityByID().size(), 1u);
-    EXPECT_EQ(h.model->filter(), FilterCategory::web);
-    EXPECT_EQ(h.model->agentPresence(), AgentProcessPresenceSnapshot::empty());
+    ASSERT_NE(h.model->ports().value().failedMessage(), nullptr);
+    EXPECT_EQ(*h.model->ports().value().failedMessage(), "Couldn\u2019t read local ports.");
+    EXPECT_TRUE(h.model->ports().value().focusLabelByID.empty());
+    EXPECT_EQ(h.model->ports().value().activityByID.size(), 1u);
+    EXPECT_EQ(h.model->ports().value().filter, FilterCategory::web);
+    EXPECT_EQ(h.model->ports().agentPresence(), AgentProcessPresenceSnapshot::empty());
 }
 
 struct PanelModeCase {
@@ -177,48 +177,48 @@ TEST(ViewModel, ClearingEndsTheOpeningButKeepsTheUsersChoices) {
     ViewModelHarness h;
     h.model->prepareForMonitoring();
     h.model->apply(scanned({portListener(3000, 10)}, FilterCategory::all));
-    h.model->setFilter(FilterCategory::node);
-    h.model->setSortMode(ListenerSortMode::memory);
-    h.model->setSearchText("api");
+    h.model->ports().setFilter(FilterCategory::node);
+    h.model->ports().setSortMode(ListenerSortMode::memory);
+    h.model->ports().setSearchText("api");
     h.model->setPanelMode(PanelMode::agents);
-    h.model->setPendingKill(killRequest());
-    h.model->setKillNotice(std::string("notice"));
-    h.model->setExpandedAgentRowKey(std::string("agent-row-4"));
+    h.model->stops().setPending({.kill = killRequest()});
+    h.model->stops().setNotice(std::string("notice"));
+    h.model->agentsTab().setExpandedRowKey(std::string("agent-row-4"));
 
     h.model->clearMonitoring();
 
-    EXPECT_TRUE(h.model->state().isLoading());
-    EXPECT_FALSE(h.model->hasPendingConfirmation());
-    EXPECT_EQ(h.model->killNotice(), std::nullopt);
-    EXPECT_EQ(h.model->expandedAgentRowKey(), std::nullopt);
-    EXPECT_EQ(h.model->filter(), FilterCategory::node);
-    EXPECT_EQ(h.model->sortMode(), ListenerSortMode::memory);
-    EXPECT_EQ(h.model->searchText(), "api");
+    EXPECT_TRUE(h.model->ports().value().isLoading());
+    EXPECT_FALSE(h.model->stops().value().pending.any());
+    EXPECT_EQ(h.model->stops().value().notice, std::nullopt);
+    EXPECT_EQ(h.model->agentsTab().value().expandedRowKey, std::nullopt);
+    EXPECT_EQ(h.model->ports().value().filter, FilterCategory::node);
+    EXPECT_EQ(h.model->ports().value().sortMode, ListenerSortMode::memory);
+    EXPECT_EQ(h.model->ports().value().searchText, "api");
     EXPECT_EQ(h.model->panelMode(), PanelMode::agents);
 }
 
 TEST(ViewModel, ChoosingThePanelModeIsRememberedAndPortsCollapsesTheAgentRow) {
     ViewModelHarness h;
-    h.model->setExpandedAgentRowKey(std::string("agent-row-4"));
+    h.model->agentsTab().setExpandedRowKey(std::string("agent-row-4"));
     h.model->selectPanelMode(PanelMode::agents);
     EXPECT_EQ(h.defaults->stringValue(SettingsKeys::lastUsedPanelMode), "agents");
-    EXPECT_TRUE(h.model->expandedAgentRowKey().has_value());
+    EXPECT_TRUE(h.model->agentsTab().value().expandedRowKey.has_value());
     h.model->selectPanelMode(PanelMode::ports);
     EXPECT_EQ(h.defaults->stringValue(SettingsKeys::lastUsedPanelMode), "ports");
-    EXPECT_EQ(h.model->expandedAgentRowKey(), std::nullopt);
+    EXPECT_EQ(h.model->agentsTab().value().expandedRowKey, std::nullopt);
 
-    h.model->setFilter(FilterCategory::rubyRails);
-    h.model->persistLastUsedFilter();
+    h.model->ports().setFilter(FilterCategory::rubyRails);
+    h.model->ports().persistLastUsedFilter();
     EXPECT_EQ(h.defaults->stringValue(SettingsKeys::lastUsedFilter), "rubyRails");
 }
 
 TEST(ViewModel, ChangeSignalsFireOnlyForRealChanges) {
     ViewModelHarness h;
     int filterSignals = 0;
-    QObject::connect(h.model.get(), &QuaylightViewModel::filterChanged, [&] { ++filterSignals; });
-    h.model->setFilter(FilterCategory::all);
-    h.model->setFilter(FilterCategory::go);
-    h.model->setFilter(FilterCategory::go);
+    QObject::connect(&h.model->ports(), &PortsListState::changed, [&] { ++filterSignals; });
+    h.model->ports().setFilter(FilterCategory::all);
+    h.model->ports().setFilter(FilterCategory::go);
+    h.model->ports().setFilter(FilterCategory::go);
     EXPECT_EQ(filterSignals, 1);
 }
 
@@ -227,8 +227,8 @@ TEST(ViewModel, AScanThatFindsTheSameAnnouncesOnlyItsTime) {
     h.model->prepareForMonitoring();
     h.model->apply(scanned({portListener(3000, 10), portListener(4000, 11)}));
     int stateSignals = 0, timeSignals = 0;
-    QObject::connect(h.model.get(), &QuaylightViewModel::stateChanged, [&] { ++stateSignals; });
-    QObject::connect(h.model.get(), &QuaylightViewModel::scanTimeChanged, [&] { ++timeSignals; });
+    QObject::connect(&h.model->ports(), &PortsListState::changed, [&] { ++stateSignals; });
+    QObject::connect(&h.model->ports(), &PortsListState::scanTimeChanged, [&] { ++timeSignals; });
 
     auto again = scanned({portListener(3000, 10), portListener(4000, 11)});
     again.scanned()->scannedAt = t(2s);
@@ -237,14 +237,14 @@ TEST(ViewModel, AScanThatFindsTheSameAnnouncesOnlyItsTime) {
 
     EXPECT_EQ(stateSignals, 0);
     EXPECT_EQ(timeSignals, 1);
-    ASSERT_NE(h.model->state().loaded(), nullptr);
-    EXPECT_EQ(h.model->state().loaded()->scannedAt, t(2s));
-    EXPECT_EQ(h.model->state().loaded()->processCount, 321);
+    ASSERT_NE(h.model->ports().value().loaded(), nullptr);
+    EXPECT_EQ(h.model->ports().value().loaded()->scannedAt, t(2s));
+    EXPECT_EQ(h.model->ports().value().loaded()->processCount, 321);
 
     // A listener more is news.
     h.model->apply(scanned({portListener(3000, 10), portListener(4000, 11), portListener(5000, 12)}));
     EXPECT_EQ(stateSignals, 1);
-    EXPECT_EQ(h.model->state().loaded()->listeners.size(), 3u);
+    EXPECT_EQ(h.model->ports().value().loaded()->listeners.size(), 3u);
     // So is the first scan after a failed one.
     h.model->apply(failed());
     h.model->apply(scanned({portListener(3000, 10), portListener(4000, 11), portListener(5000, 12)}));
@@ -260,22 +260,22 @@ TEST(ViewModel, TheSameActivityAfterAReopeningFillsTheMapsAgain) {
     h.model->prepareForMonitoring();
     h.model->apply(frame);
     int activitySignals = 0;
-    QObject::connect(h.model.get(), &QuaylightViewModel::activityByIDChanged, [&] { ++activitySignals; });
+    QObject::connect(&h.model->ports(), &PortsListState::changed, [&] { ++activitySignals; });
     h.model->apply(frame);
     EXPECT_EQ(activitySignals, 0);
 
     h.model->clearMonitoring();
     h.model->prepareForMonitoring();
-    EXPECT_TRUE(h.model->activityByID().empty());
+    EXPECT_TRUE(h.model->ports().value().activityByID.empty());
     h.model->apply(frame);
-    EXPECT_EQ(h.model->activityByID(), (std::map<std::string, ActivityLevel>{{id, ActivityLevel::medium}}));
-    EXPECT_EQ(h.model->cpuPercentByID(), (std::map<std::string, double>{{id, 12.0}}));
+    EXPECT_EQ(h.model->ports().value().activityByID, (ListenerSorter::ActivityByID{{id, ActivityLevel::medium}}));
+    EXPECT_EQ(h.model->ports().value().cpuPercentByID, (std::unordered_map<std::string, double>{{id, 12.0}}));
 }
 
 TEST(ViewModel, AnInventoryPublishingWhatThePanelShowsRedrawsNothing) {
     ViewModelHarness h;
     int changes = 0;
-    QObject::connect(h.model.get(), &QuaylightViewModel::inventoryChanged, [&] { ++changes; });
+    QObject::connect(&h.model->agentsTab(), &AgentsTabState::changed, [&] { ++changes; });
     h.model->inventory().applyHookEnvelope(envelope(AgentKind::claude, EventKind::sessionStart, "s1"), {}, t(1s));
     h.executor->runUntilIdle();
     EXPECT_EQ(changes, 1);
@@ -306,18 +306,18 @@ class KillNotices : public ::testing::TestWithParam<KillNoticeCase> {};
 
 TEST_P(KillNotices, OnlyFailuresLeaveANoticeAndEveryOutcomeRescans) {
     ViewModelHarness h;
-    h.model->setPendingKill(killRequest());
-    h.model->setKillNotice(std::string("earlier"));
-    h.model->confirmKill(killRequest());
-    EXPECT_FALSE(h.model->pendingKill().has_value());
-    EXPECT_EQ(h.model->killNotice(), std::nullopt);
+    h.model->stops().setPending({.kill = killRequest()});
+    h.model->stops().setNotice(std::string("earlier"));
+    h.model->stops().confirmKill(killRequest());
+    EXPECT_FALSE(h.model->stops().value().pending.kill.has_value());
+    EXPECT_EQ(h.model->stops().value().notice, std::nullopt);
 
     h.kills.answer(0, GetParam().outcome);
     ASSERT_TRUE(processEventsUntil([&] { return h.scanRequests == 1; }));
     if (GetParam().leavesNotice) {
-        EXPECT_EQ(h.model->killNotice(), GetParam().outcome.message());
+        EXPECT_EQ(h.model->stops().value().notice, GetParam().outcome.message());
     } else {
-        EXPECT_EQ(h.model->killNotice(), std::nullopt);
+        EXPECT_EQ(h.model->stops().value().notice, std::nullopt);
     }
 }
 
@@ -331,45 +331,45 @@ INSTANTIATE_TEST_SUITE_P(Cases, KillNotices,
 
 TEST(ViewModel, AReusedPIDTellsNothingWasSignaled) {
     ViewModelHarness h;
-    h.model->confirmKill(killRequest());
+    h.model->stops().confirmKill(killRequest());
     h.kills.answer(0, KillOutcome::identityChanged());
-    ASSERT_TRUE(processEventsUntil([&] { return h.model->killNotice().has_value(); }));
-    EXPECT_EQ(*h.model->killNotice(), "That PID now belongs to a different process \u2014 nothing was signaled.");
+    ASSERT_TRUE(processEventsUntil([&] { return h.model->stops().value().notice.has_value(); }));
+    EXPECT_EQ(*h.model->stops().value().notice, "That PID now belongs to a different process \u2014 nothing was signaled.");
 }
 
 TEST(ViewModel, AForceKillSupersedesARunningKill) {
     ViewModelHarness h;
-    h.model->confirmKill(killRequest());
+    h.model->stops().confirmKill(killRequest());
     ASSERT_TRUE(processEventsUntil([&] { return h.kills.started() == 1; }));
     ForceKillRequest force;
     force.pid = 10;
-    h.model->confirmForceKill(force);
+    h.model->stops().confirmForceKill(force);
     ASSERT_TRUE(processEventsUntil([&] { return h.forceKills.started() == 1; }));
 
     h.kills.answer(0, KillOutcome::identityChanged());  // the superseded outcome
     h.forceKills.answer(0, KillOutcome::signalFailed("SIGKILL", "EPERM"));
-    ASSERT_TRUE(processEventsUntil([&] { return h.scanRequests == 1 && !h.model->isStopActionRunning(); }));
+    ASSERT_TRUE(processEventsUntil([&] { return h.scanRequests == 1 && !h.model->stops().isStopActionRunning(); }));
     drainEvents();
-    EXPECT_EQ(h.model->killNotice(), KillOutcome::signalFailed("SIGKILL", "EPERM").message());
+    EXPECT_EQ(h.model->stops().value().notice, KillOutcome::signalFailed("SIGKILL", "EPERM").message());
     EXPECT_EQ(h.scanRequests, 1);  // the dropped outcome asked for no scan
 }
 
 TEST(ViewModel, ClosingThePanelDropsTheRunningActionsOutcome) {
     ViewModelHarness h;
     StopPoolRequest pool;
-    h.model->confirmStopPool(pool);
+    h.model->stops().confirmStopPool(pool);
     ASSERT_TRUE(processEventsUntil([&] { return h.poolStops.started() == 1; }));
     h.model->clearMonitoring();
     h.poolStops.answer(0, StopPoolOutcome::noActionableTarget());
     h.workers.reset();  // waits for the worker: its result is queued by now
     drainEvents();
-    EXPECT_EQ(h.model->killNotice(), std::nullopt);
+    EXPECT_EQ(h.model->stops().value().notice, std::nullopt);
     EXPECT_EQ(h.scanRequests, 0);
 }
 
 TEST(ViewModel, AnOutcomeAfterTheViewModelWentIsDroppedQuietly) {
     ViewModelHarness h;
-    h.model->confirmKill(killRequest());
+    h.model->stops().confirmKill(killRequest());
     ASSERT_TRUE(processEventsUntil([&] { return h.kills.started() == 1; }));
     h.model.reset();
     h.kills.answer(0, KillOutcome::identityChanged());
@@ -382,16 +382,16 @@ TEST(ViewModel, StopVisibleTellsOnlyWhenSomethingWasSkippedOrFailed) {
     for (const auto& [skipped, failedCount, notice] :
          std::vector<std::tuple<int, int, bool>>{{0, 0, false}, {1, 0, true}, {0, 2, true}}) {
         ViewModelHarness h;
-        h.model->confirmStopVisible(StopVisibleRequest{});
+        h.model->stops().confirmStopVisible(StopVisibleRequest{});
         StopVisibleOutcome outcome;
         outcome.stoppedCount = 3;
         outcome.skippedCount = skipped;
         outcome.failedCount = failedCount;
         h.visibleStops.answer(0, outcome);
         ASSERT_TRUE(processEventsUntil([&] { return h.scanRequests == 1; }));
-        EXPECT_EQ(h.model->killNotice().has_value(), notice) << skipped << "/" << failedCount;
+        EXPECT_EQ(h.model->stops().value().notice.has_value(), notice) << skipped << "/" << failedCount;
         if (notice) {
-            EXPECT_EQ(*h.model->killNotice(), outcome.message());
+            EXPECT_EQ(*h.model->stops().value().notice, outcome.message());
         }
     }
 }
@@ -414,16 +414,16 @@ void addHookSession(ViewModelHarness& h, const std::string& id, const AgentProce
 
 TEST(ViewModel, AgentStopIsRefusedBeforeAnyPreparation) {
     ViewModelHarness h;
-    h.model->requestStopAgent(agentSession(agent(5, AgentKind::claude), AgentSessionState::recentlyFinished));
-    EXPECT_EQ(h.model->killNotice(), "That agent already finished.");
-    h.model->requestStopAgent(agentSession(std::nullopt));
-    EXPECT_EQ(h.model->killNotice(), "Stop is unavailable because no local agent process was confirmed.");
+    h.model->stops().requestStopAgent(agentSession(agent(5, AgentKind::claude), AgentSessionState::recentlyFinished));
+    EXPECT_EQ(h.model->stops().value().notice, "That agent already finished.");
+    h.model->stops().requestStopAgent(agentSession(std::nullopt));
+    EXPECT_EQ(h.model->stops().value().notice, "Stop is unavailable because no local agent process was confirmed.");
 
     const auto shared = agent(5, AgentKind::claude);
     addHookSession(h, "a", shared);
     addHookSession(h, "b", shared);
-    h.model->requestStopAgent(agentSession(shared));
-    EXPECT_EQ(h.model->killNotice(), "Stop is unavailable because this process backs multiple agent sessions.");
+    h.model->stops().requestStopAgent(agentSession(shared));
+    EXPECT_EQ(h.model->stops().value().notice, "Stop is unavailable because this process backs multiple agent sessions.");
     drainEvents();
     EXPECT_EQ(h.preparations.started(), 0);
 }
@@ -431,34 +431,34 @@ TEST(ViewModel, AgentStopIsRefusedBeforeAnyPreparation) {
 TEST(ViewModel, APreparedAgentStopAwaitsConfirmation) {
     ViewModelHarness h;
     const auto process = agent(5, AgentKind::claude);
-    h.model->requestStopAgent(agentSession(process));
-    EXPECT_TRUE(h.model->isPreparingStopAgent());
+    h.model->stops().requestStopAgent(agentSession(process));
+    EXPECT_TRUE(h.model->stops().isPreparingStopAgent());
     StopAgentRequest request;
     request.pid = 5;
     request.target = process;
     h.preparations.answer(0, request);
-    ASSERT_TRUE(processEventsUntil([&] { return h.model->pendingStopAgent().has_value(); }));
-    EXPECT_EQ(*h.model->pendingStopAgent(), request);
+    ASSERT_TRUE(processEventsUntil([&] { return h.model->stops().value().pending.stopAgent.has_value(); }));
+    EXPECT_EQ(*h.model->stops().value().pending.stopAgent, request);
 
-    h.model->confirmStopAgent(request);
-    EXPECT_FALSE(h.model->pendingStopAgent().has_value());
+    h.model->stops().confirmStopAgent(request);
+    EXPECT_FALSE(h.model->stops().value().pending.stopAgent.has_value());
     h.agentStops.answer(0, StopAgentOutcome::noLongerAgent());
     ASSERT_TRUE(processEventsUntil([&] { return h.scanRequests == 1; }));
-    EXPECT_EQ(h.model->killNotice(), StopAgentOutcome::noLongerAgent().message());
+    EXPECT_EQ(h.model->stops().value().notice, StopAgentOutcome::noLongerAgent().message());
 }
 
 TEST(ViewModel, APreparationThatFindsNoAgentSaysSoAndRescans) {
     ViewModelHarness h;
-    h.model->requestStopAgent(agentSession(agent(5, AgentKind::claude)));
+    h.model->stops().requestStopAgent(agentSession(agent(5, AgentKind::claude)));
     h.preparations.answer(0, std::nullopt);
     ASSERT_TRUE(processEventsUntil([&] { return h.scanRequests == 1; }));
-    EXPECT_EQ(h.model->killNotice(),
+    EXPECT_EQ(h.model->stops().value().notice,
               "That agent changed or stopped before Quaylight could verify it. Nothing was signaled.");
 }
 
 TEST(ViewModel, ClosingDuringAPreparationLeavesNoStaleConfirmation) {
     ViewModelHarness h;
-    h.model->requestStopAgent(agentSession(agent(5, AgentKind::claude)));
+    h.model->stops().requestStopAgent(agentSession(agent(5, AgentKind::claude)));
     ASSERT_TRUE(processEventsUntil([&] { return h.preparations.started() == 1; }));
     h.model->clearMonitoring();
     StopAgentRequest request;
@@ -467,8 +467,8 @@ TEST(ViewModel, ClosingDuringAPreparationLeavesNoStaleConfirmation) {
     h.workers.reset();
     drainEvents();
     h.model->prepareForMonitoring();
-    EXPECT_FALSE(h.model->pendingStopAgent().has_value());
-    EXPECT_FALSE(h.model->isPreparingStopAgent());
+    EXPECT_FALSE(h.model->stops().value().pending.stopAgent.has_value());
+    EXPECT_FALSE(h.model->stops().isPreparingStopAgent());
 }
 
 TEST(ViewModel, SessionsSharingAPIDWithOtherStartTimesPassPreparationButNotConfirmation) {
@@ -479,18 +479,18 @@ TEST(ViewModel, SessionsSharingAPIDWithOtherStartTimesPassPreparationButNotConfi
     addHookSession(h, "a", first);
     addHookSession(h, "b", restarted);
 
-    h.model->requestStopAgent(agentSession(first));
-    EXPECT_EQ(h.model->killNotice(), std::nullopt);
+    h.model->stops().requestStopAgent(agentSession(first));
+    EXPECT_EQ(h.model->stops().value().notice, std::nullopt);
     StopAgentRequest request;
     request.pid = 5;
     request.target = first;
     h.preparations.answer(0, request);
-    ASSERT_TRUE(processEventsUntil([&] { return h.model->pendingStopAgent().has_value(); }));
+    ASSERT_TRUE(processEventsUntil([&] { return h.model->stops().value().pending.stopAgent.has_value(); }));
 
-    h.model->confirmStopAgent(request);
-    EXPECT_EQ(h.model->killNotice(),
+    h.model->stops().confirmStopAgent(request);
+    EXPECT_EQ(h.model->stops().value().notice,
               "Stop is unavailable because this process now backs multiple agent sessions. Nothing was signaled.");
-    EXPECT_FALSE(h.model->isStopActionRunning());
+    EXPECT_FALSE(h.model->stops().isStopActionRunning());
 }
 
 // ---- Focusing and scope
@@ -501,13 +501,13 @@ TEST(ViewModel, FocusingAnAgentsHostChecksTheHostIsStillTheSameProcess) {
     session.controlSurface = AgentHostDescriptor{HostAppKind::terminal, "Terminal", {300, 500, 0}};
 
     h.setLive(300, {300, 900, 0});  // the terminal restarted under the same PID
-    h.model->focusAgentHost(session);
+    h.model->agentsTab().focusAgentHost(session);
     h.flushProbes();
     drainEvents();
     EXPECT_TRUE(h.running->activated.empty());
 
     h.setLive(300, {300, 500, 0});
-    h.model->focusAgentHost(session);
+    h.model->agentsTab().focusAgentHost(session);
     h.flushProbes();
     ASSERT_TRUE(processEventsUntil([&] { return !h.running->activated.empty(); }));
     EXPECT_EQ(h.running->activated, std::vector<std::int32_t>{300});
@@ -526,19 +526,19 @@ TEST(ViewModel, AgentFocusLabelsNameLiveHostsThatOwnAWindow) {
                                            t(1s));
     h.executor->runUntilIdle();
     h.flushProbes();
-    ASSERT_TRUE(processEventsUntil([&] { return !h.model->agentFocusLabelByID().empty(); }));
-    ASSERT_EQ(h.model->agentFocusLabelByID().size(), 1u);
-    EXPECT_EQ(h.model->agentFocusLabelByID().begin()->second, "Terminal");
+    ASSERT_TRUE(processEventsUntil([&] { return !h.model->agentsTab().value().focusLabelByID.empty(); }));
+    ASSERT_EQ(h.model->agentsTab().value().focusLabelByID.size(), 1u);
+    EXPECT_EQ(h.model->agentsTab().value().focusLabelByID.begin()->second, "Terminal");
 
     h.model->clearMonitoring();
-    EXPECT_TRUE(h.model->agentFocusLabelByID().empty());
+    EXPECT_TRUE(h.model->agentsTab().value().focusLabelByID.empty());
 }
 
 TEST(ViewModel, ABurstOfHookEventsRedrawsThePanelOnceAfterTheLast) {
     ViewModelHarness h;
     int changes = 0;
     std::size_t sessionsAtChange = 0;
-    QObject::connect(h.model.get(), &QuaylightViewModel::inventoryChanged, [&] {
+    QObject::connect(&h.model->agentsTab(), &AgentsTabState::changed, [&] {
         ++changes;
         sessionsAtChange = h.model->inventory().snapshot().sessions.size();
     });
@@ -558,20 +558,20 @@ TEST(ViewModel, ABurstOfHookEventsRedrawsThePanelOnceAfterTheLast) {
 TEST(ViewModel, FocusingAListenersHostDoesNothingWhileThePanelIsClosed) {
     ViewModelHarness h;
     h.running->running = {1};
-    h.model->focusHost(portListener(3000, 10, FocusTarget{1, "Terminal"}));
+    h.model->ports().focusHost(portListener(3000, 10, FocusTarget{1, "Terminal"}));
     EXPECT_TRUE(h.running->activated.empty());
 }
 
 TEST(ViewModel, ViewingAProvidersPortsClearsTheScope) {
     ViewModelHarness h;
-    h.model->setExactAgentScope(ExactAgentPortScope{agent(4), AgentKind::codex});
+    h.model->ports().setExactAgentScope(ExactAgentPortScope{agent(4), AgentKind::codex});
     h.model->setPanelMode(PanelMode::agents);
-    h.model->setExpandedAgentRowKey(agentSession(agent(4)).rowKey());
+    h.model->agentsTab().setExpandedRowKey(agentSession(agent(4)).rowKey());
     h.model->viewProviderPorts(agentSession(agent(5, AgentKind::claude)));
-    EXPECT_EQ(h.model->exactAgentScope(), std::nullopt);
-    EXPECT_EQ(h.model->filter(), FilterCategory::claude);
+    EXPECT_EQ(h.model->ports().value().exactAgentScope, std::nullopt);
+    EXPECT_EQ(h.model->ports().value().filter, FilterCategory::claude);
     EXPECT_EQ(h.model->panelMode(), PanelMode::ports);
-    EXPECT_TRUE(h.model->expandedAgentRowKey().has_value());
+    EXPECT_TRUE(h.model->agentsTab().value().expandedRowKey.has_value());
     EXPECT_EQ(h.defaults->stringValue(SettingsKeys::lastUsedPanelMode), std::nullopt);
 }
 
@@ -581,29 +581,29 @@ TEST(ViewModel, TheScopeFollowsTheProviderTheScanGivesItsProcess) {
     h.model->prepareForMonitoring();
 
     // Named by the scan's agent presence.
-    h.model->setExactAgentScope(ExactAgentPortScope{process, AgentKind::codex});
+    h.model->ports().setExactAgentScope(ExactAgentPortScope{process, AgentKind::codex});
     h.model->apply(scanned({}, std::nullopt, {presence(process, AgentKind::claude)}));
-    EXPECT_EQ(h.model->exactAgentScope(), (ExactAgentPortScope{process, AgentKind::claude}));
+    EXPECT_EQ(h.model->ports().value().exactAgentScope, (ExactAgentPortScope{process, AgentKind::claude}));
 
     // Gone from the presence, one of its ports still listed under another origin.
     auto port = portListener(3000, 4);
     port.agentProcess = process;
     port.agentOrigin = AgentKind::codex;
     h.model->apply(scanned({port}));
-    EXPECT_EQ(h.model->exactAgentScope(), (ExactAgentPortScope{process, AgentKind::codex}));
+    EXPECT_EQ(h.model->ports().value().exactAgentScope, (ExactAgentPortScope{process, AgentKind::codex}));
 
     // Vanished entirely: the old provider stays.
     h.model->apply(scanned({}));
-    EXPECT_EQ(h.model->exactAgentScope(), (ExactAgentPortScope{process, AgentKind::codex}));
+    EXPECT_EQ(h.model->ports().value().exactAgentScope, (ExactAgentPortScope{process, AgentKind::codex}));
 }
 
 TEST(ViewModel, FocusLabelsKeepTheLastListenerOfAKey) {
     const auto a = portListener(3000, 10, FocusTarget{1, "Terminal"});
     auto b = a;
     b.focusTarget = FocusTarget{2, "Code"};
-    EXPECT_EQ(QuaylightViewModel::focusLabels({a, b}, {1, 2}),
-              (std::map<std::string, std::string>{{a.identity.stableID(), "Code"}}));
-    EXPECT_TRUE(QuaylightViewModel::focusLabels({a}, {}).empty());
+    EXPECT_EQ(PortsListState::focusLabels({a, b}, {1, 2}),
+              (std::unordered_map<std::string, std::string>{{a.identity.stableID(), "Code"}}));
+    EXPECT_TRUE(PortsListState::focusLabels({a}, {}).empty());
 }
 
 }  // namespace
