@@ -35,9 +35,35 @@ inline PopoverInputs benchInputs() {
     inputs.launchAtLoginOfferCompleted = true;
     inputs.onboardingComplete = true;
     inputs.context = {1, 1000};
-    inputs.displayFields = {true, true, true, false, true, true, true, true, false};
+    inputs.ports.displayFields = {true, true, true, false, true, true, true, true, false};
     inputs.now = wallTimeFromMicroseconds(std::int64_t{1'780'000'000} * 1'000'000);
     return inputs;
+}
+
+// The parts' actions for a panel that is only drawn and clicked through: none changes anything.
+struct InertActions final : PortsActions, StopActions, AgentsActions {
+    void setSearchText(std::string) override {}
+    void chooseFilter(FilterCategory) override {}
+    void setFilter(FilterCategory) override {}
+    void setSortMode(ListenerSortMode) override {}
+    void clearExactScope() override {}
+    void focusHost(const PortListener&) override {}
+    void setPending(PendingStops) override {}
+    void confirmKill(const KillRequest&) override {}
+    void confirmForceKill(const ForceKillRequest&) override {}
+    void confirmStopPool(const StopPoolRequest&) override {}
+    void confirmStopVisible(const StopVisibleRequest&) override {}
+    void confirmStopAgent(const StopAgentRequest&) override {}
+    void dismissNotice() override {}
+    void requestStopAgent(const AgentSessionSnapshot&) override {}
+    void setFilter(AgentProviderFilter) override {}
+    void setExpandedRowKey(std::optional<std::string>) override {}
+    void focusAgentHost(const AgentSessionSnapshot&) override {}
+};
+
+inline PopoverActions inertActions() {
+    static InertActions actions;
+    return {actions, actions, actions};
 }
 
 }  // namespace quaylight::bench

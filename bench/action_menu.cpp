@@ -28,7 +28,7 @@ PopoverInputs listOf(int n) {
     ScanResult result;
     result.scannedAt = inputs.now;
     for (int i = 0; i < n; ++i) result.listeners.push_back(bench::benchListener(i));
-    inputs.state = std::move(result);
+    inputs.ports.state = std::move(result);
     return inputs;
 }
 
@@ -50,7 +50,7 @@ int main(int argc, char** argv) {
     BrandFont::registerBundledFonts();
     constexpr int n = 200;
 
-    PopoverRootView root({});
+    PopoverRootView root(bench::inertActions(), {});
     root.show();
     root.apply(listOf(n));
     QApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);

@@ -39,11 +39,11 @@ PopoverInputs frame(int n, int round, bool vary) {
         auto l = bench::benchListener(i);
         if (vary) l.process.edit().residentMemoryBytes = 50'000'000 + static_cast<std::uint64_t>((round * 7 + i) % 40) * 1'100'000;
         const auto id = l.id();
-        inputs.activityByID[id] = static_cast<ActivityLevel>(i % 3);
-        inputs.cpuPercentByID[id] = vary ? static_cast<double>((round * 13 + i) % 90) : 5.0;
+        inputs.ports.activityByID[id] = static_cast<ActivityLevel>(i % 3);
+        inputs.ports.cpuPercentByID[id] = vary ? static_cast<double>((round * 13 + i) % 90) : 5.0;
         result.listeners.push_back(std::move(l));
     }
-    inputs.state = std::move(result);
+    inputs.ports.state = std::move(result);
     return inputs;
 }
 
@@ -114,7 +114,7 @@ std::vector<PopoverInputs> buildAndPrepareFrames(PopoverRootView& root, const st
 void longList(int frames) {
     constexpr int n = 2000;
     auto still = std::make_shared<FakeReduceMotion>(true);
-    PopoverRootView root({});
+    PopoverRootView root(bench::inertActions(), {});
     const std::vector<PopoverInputs> inputs = buildAndPrepareFrames(root, still, n, frames);
     printTimes("2,000 rows, new frame (same rows, new CPU and memory)", timeFrames(root, inputs));
 
@@ -136,14 +136,14 @@ void longList(int frames) {
     std::vector<double> texts;
     std::vector<double> taking;
     for (const auto& in : inputs) {
-        const auto& listeners = std::get<ScanResult>(in.state).listeners;
+        const auto& listeners = std::get<ScanResult>(in.ports.state).listeners;
         double partStarted = bench::cpuMillis();
         std::vector<ListenerRowTexts> rows;
         rows.reserve(listeners.size());
         for (const auto& l : listeners) {
             const auto id = l.id();
-            rows.push_back(listenerRowTexts(l, in.activityByID.at(id), in.cpuPercentByID.at(id), in.displayFields,
-                                            in.rowDensity, in.now));
+            rows.push_back(listenerRowTexts(l, in.ports.activityByID.at(id), in.ports.cpuPercentByID.at(id), in.ports.displayFields,
+                                            in.ports.rowDensity, in.now));
         }
         texts.push_back(bench::cpuMillis() - partStarted);
         partStarted = bench::cpuMillis();
@@ -168,7 +168,7 @@ int main(int argc, char** argv) {
     constexpr int n = 200;
 
     auto still = std::make_shared<FakeReduceMotion>(true);
-    PopoverRootView root({});
+    PopoverRootView root(bench::inertActions(), {});
     const std::vector<PopoverInputs> inputs = buildAndPrepareFrames(root, still, n, frames);
     const std::vector<double> times = timeFrames(root, inputs);
     std::printf("new frame (same rows, new CPU and memory), %d frames: median %.2f ms, p95 %.2f ms, max %.2f ms\n",

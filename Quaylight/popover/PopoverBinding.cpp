@@ -26,9 +26,10 @@ PopoverRootView* PopoverBinding::makeRoot(Dependencies dependencies) {
 PopoverBinding::PopoverBinding(Dependencies dependencies) : dependencies_(std::move(dependencies)) {
     if (!dependencies_.defaults) dependencies_.defaults = std::make_shared<InMemoryUserDefaults>();
     if (!dependencies_.now) dependencies_.now = wallNow;
-    root_ = new PopoverRootView(commands(), nullptr, dependencies_.pages);
-
     auto* vm = dependencies_.viewModel;
+    root_ = new PopoverRootView(PopoverActions{vm->ports(), vm->stops(), vm->agentsTab()}, commands(), nullptr,
+                                dependencies_.pages);
+
     const auto refresh = [this] { schedule(); };
     connect(&vm->ports(), &PortsListState::changed, this, refresh);
     // A scan that found nothing new redraws only what reads its time: the settings page's
@@ -82,36 +83,18 @@ PopoverInputs PopoverBinding::currentInputs() const {
     const auto flags = OnboardingFlags::read(*dependencies_.defaults);
     i.launchAtLoginOfferCompleted = flags.launchAtLoginOfferCompleted;
     i.onboardingComplete = flags.quaylightOnboardingComplete;
-    const PortsList& ports = vm.ports().value();
-    i.state = ports.state;
+    i.ports = vm.ports().value();
+    i.stops = vm.stops().value();
+    i.agentsTab = vm.agentsTab().value();
     i.panelMode = vm.panelMode();
-    i.filter = ports.filter;
-    i.searchText = ports.searchText;
-    i.sortMode = ports.sortMode;
-    i.activityByID = ports.activityByID;
-    i.cpuPercentByID = ports.cpuPercentByID;
-    i.focusLabelByID = ports.focusLabelByID;
-    i.displayFields = ports.displayFields;
-    i.rowDensity = ports.rowDensity;
-    i.showSystem = ports.showSystem;
-    const AgentsTab& agentsTab = vm.agentsTab().value();
-    i.expandedAgentRowKey = agentsTab.expandedRowKey;
-    if (ports.exactAgentScope) {
-        i.exactAgentScope = ports.exactAgentScope->identity;
-        i.exactAgentScopeProvider = ports.exactAgentScope->provider;
-    }
     i.agents = vm.inventory().snapshot();
     i.currentAgentSessions = static_cast<std::int64_t>(i.agents.currentSessions().size());
-    i.agentFilter = agentsTab.filter;
-    i.agentFocusLabelByID = agentsTab.focusLabelByID;
     if (dependencies_.connections) {
         i.agentConnections = dependencies_.connections->connections();
         i.receiverFailure = dependencies_.connections->receiverFailure();
+        i.actionNotice = dependencies_.connections->actionNotice();
     }
-    i.killNotice = vm.stops().value().notice;
-    if (dependencies_.connections) i.actionNotice = dependencies_.connections->actionNotice();
     if (dependencies_.settingsFile) i.settingsFileNotice = dependencies_.settingsFile->notice();
-    i.pending = vm.stops().value().pending;
     i.isRevealed = dependencies_.revealState ? dependencies_.revealState->isRevealed() : true;
     i.context = vm.stops().context();
     i.now = dependencies_.now();
@@ -121,20 +104,9 @@ PopoverInputs PopoverBinding::currentInputs() const {
 PopoverCommands PopoverBinding::commands() {
     auto* vm = dependencies_.viewModel;
     PopoverCommands c;
-    c.setSearchText = [vm](std::string text) { vm->ports().setSearchText(std::move(text)); };
-    c.setFilter = [vm](FilterCategory filter) { vm->ports().setFilter(filter); };
-    c.persistLastUsedFilter = [vm] { vm->ports().persistLastUsedFilter(); };
-    c.setSortMode = [vm](ListenerSortMode mode) { vm->ports().setSortMode(mode); };
-    c.clearExactScope = [vm] { vm->ports().clearExactScope(); };
     c.selectPanelMode = [vm](PanelMode mode) { vm->selectPanelMode(mode); };
-    c.setExpandedAgentRow = [vm](std::optional<std::string> rowKey) { vm->agentsTab().setExpandedRowKey(std::move(rowKey)); };
-    c.setPending = [vm](PendingStops p) { vm->stops().setPending(std::move(p)); };
-    c.confirmKill = [vm](KillRequest r) { vm->stops().confirmKill(r); };
-    c.confirmForceKill = [vm](ForceKillRequest r) { vm->stops().confirmForceKill(r); };
-    c.confirmStopPool = [vm](StopPoolRequest r) { vm->stops().confirmStopPool(r); };
-    c.confirmStopVisible = [vm](StopVisibleRequest r) { vm->stops().confirmStopVisible(r); };
-    c.confirmStopAgent = [vm](StopAgentRequest r) { vm->stops().confirmStopAgent(r); };
-    c.dismissKillNotice = [vm] { vm->stops().dismissNotice(); };
+    c.viewRelatedPorts = [vm](const ExactAgentPortScope& scope) { vm->viewRelatedPorts(scope); };
+    c.viewProviderPorts = [vm](const AgentSessionSnapshot& session) { vm->viewProviderPorts(session); };
     c.dismissActionNotice = [this] {
         if (dependencies_.connections) dependencies_.connections->setActionNotice(std::nullopt);
     };
@@ -142,12 +114,10 @@ PopoverCommands PopoverBinding::commands() {
         if (dependencies_.openURL) return dependencies_.openURL(url);
         return QDesktopServices::openUrl(QUrl(QString::fromStdString(url)));
     };
-    c.focusHost = [vm](const PortListener& listener) { vm->ports().focusHost(listener); };
-    c.setAgentFilter = [vm](AgentProviderFilter filter) { vm->agentsTab().setFilter(filter); };
-    c.focusAgentHost = [vm](const AgentSessionSnapshot& session) { vm->agentsTab().focusAgentHost(session); };
-    c.requestStopAgent = [vm](const AgentSessionSnapshot& session) { vm->stops().requestStopAgent(session); };
-    c.viewRelatedPorts = [vm](const ExactAgentPortScope& scope) { vm->viewRelatedPorts(scope); };
-    c.viewProviderPorts = [vm](const AgentSessionSnapshot& session) { vm->viewProviderPorts(session); };
+    c.closeAfterOpening = [this] {
+        if (DisplaySettings(*dependencies_.defaults).autoCloseAfterOpening() && dependencies_.dismissPanel)
+            dependencies_.dismissPanel();
+    };
     c.connectProvider = [this](AgentKind provider) {
         auto* store = dependencies_.connections;
         if (!store) return;
@@ -163,12 +133,8 @@ PopoverCommands PopoverBinding::commands() {
         if (dependencies_.connections && dependencies_.connections->onConfiguredChange)
             dependencies_.connections->onConfiguredChange();
     };
-    c.autoCloseAfterOpening = [this] { return DisplaySettings(*dependencies_.defaults).autoCloseAfterOpening(); };
     c.requestScan = [vm] {
         if (vm->requestScan) vm->requestScan();
-    };
-    c.dismissPanel = [this] {
-        if (dependencies_.dismissPanel) dependencies_.dismissPanel();
     };
     c.quit = [this] {
         if (dependencies_.quit) dependencies_.quit();
@@ -176,8 +142,7 @@ PopoverCommands PopoverBinding::commands() {
     c.completeLaunchAtLoginOffer = [this](bool enabled) {
         dependencies_.defaults->set(SettingsKeys::launchAtLoginEnabled, enabled);
         dependencies_.defaults->set(SettingsKeys::launchAtLoginOfferCompleted, true);
-        if (dependencies_.onOnboardingGateChanged) dependencies_.onOnboardingGateChanged();
-        applyNow();
+        gateChanged();
     };
     c.onDisplaySettingsChange = [this, vm] {
         const DisplaySettings display(*dependencies_.defaults);
@@ -185,19 +150,20 @@ PopoverCommands PopoverBinding::commands() {
         vm->ports().setRowDensity(display.rowDensity());
     };
     c.setShowSystem = [vm](bool on) { vm->ports().setShowSystem(on); };
-    c.replayWalkthrough = [this] {
-        dependencies_.defaults->set(SettingsKeys::walkthroughCompleted, false);
-        dependencies_.defaults->set(SettingsKeys::onboardingComplete, false);
-        if (dependencies_.onOnboardingGateChanged) dependencies_.onOnboardingGateChanged();
-        applyNow();
-    };
-    c.completeWalkthrough = [this] {
-        dependencies_.defaults->set(SettingsKeys::walkthroughCompleted, true);
-        dependencies_.defaults->set(SettingsKeys::onboardingComplete, true);
-        if (dependencies_.onOnboardingGateChanged) dependencies_.onOnboardingGateChanged();
-        applyNow();
-    };
+    c.replayWalkthrough = [this] { setWalkthroughDone(false); };
+    c.completeWalkthrough = [this] { setWalkthroughDone(true); };
     return c;
+}
+
+void PopoverBinding::setWalkthroughDone(bool done) {
+    dependencies_.defaults->set(SettingsKeys::walkthroughCompleted, done);
+    dependencies_.defaults->set(SettingsKeys::onboardingComplete, done);
+    gateChanged();
+}
+
+void PopoverBinding::gateChanged() {
+    if (dependencies_.onOnboardingGateChanged) dependencies_.onOnboardingGateChanged();
+    applyNow();
 }
 
 }  // namespace quaylight

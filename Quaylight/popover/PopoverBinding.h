@@ -1,8 +1,9 @@
 #pragma once
-// Joins the popover to the application: reads the view model, the reveal state, the
-// connection store's notice and the first-run flags into PopoverInputs, hands every change
-// to the root view (at most once per turn of the event loop, however many signals a scan
-// frame raises), and carries the root's commands back to their owners.
+// Joins the popover to the application: reads the values the view model's three parts
+// publish, the reveal state, the connection store's notice and the first-run flags into
+// PopoverInputs, hands every change to the root view (at most once per turn of the event
+// loop, however many signals a scan frame raises), hands the pages the parts' actions, and
+// carries the root's other commands back to their owners.
 
 #include <QObject>
 #include <QPointer>
@@ -53,6 +54,9 @@ private:
     explicit PopoverBinding(Dependencies dependencies);
     void schedule();
     PopoverCommands commands();
+    // The first-run flags changed: the delegate hears of it, and the panel shows it now.
+    void gateChanged();
+    void setWalkthroughDone(bool done);
 
     Dependencies dependencies_;
     PopoverRootView* root_ = nullptr;

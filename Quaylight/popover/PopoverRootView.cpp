@@ -65,8 +65,8 @@ std::optional<QString> qOptional(const std::optional<std::string>& text) {
 
 }  // namespace
 
-PopoverRootView::PopoverRootView(PopoverCommands commands, QWidget* parent, PopoverPages pages)
-    : QWidget(parent), commands_(std::move(commands)) {
+PopoverRootView::PopoverRootView(PopoverActions actions, PopoverCommands commands, QWidget* parent, PopoverPages pages)
+    : QWidget(parent), actions_(actions), commands_(std::move(commands)) {
     setObjectName(QStringLiteral("popoverRoot"));
     setFixedSize(width, height);
     setPalette(PremiumTheme::darkPalette());
@@ -104,12 +104,12 @@ void PopoverRootView::buildColumn(PopoverPages pages) {
     banner_->hide();
     banner_->onDismiss = [this] {
         auto notice = chooseNotice(presentation(), showSettings_, inputs_.panelMode, inputs_.actionNotice,
-                                   inputs_.killNotice);
+                                   inputs_.stops.notice);
         if (!notice) return;
         if (notice->source == NoticeChoice::Source::agentConnections) {
             if (commands_.dismissActionNotice) commands_.dismissActionNotice();
-        } else if (commands_.dismissKillNotice) {
-            commands_.dismissKillNotice();
+        } else {
+            actions_.stops.dismissNotice();
         }
     };
     column->addWidget(banner_);
@@ -121,11 +121,11 @@ void PopoverRootView::buildColumn(PopoverPages pages) {
     main_ = new QStackedWidget(column_);
     column->addWidget(main_, 1);
     loadingPage_ = loadingPage(main_);
-    ports_ = new PortsPage(inputs_, commands_, this, main_);
+    ports_ = new PortsPage(inputs_, commands_, actions_.ports, actions_.stops, this, main_);
     AgentsPage::Hooks hooks;
     hooks.closeMenus = [this] { ports_->closeMenus(); };
     hooks.toggleRow = [this](const std::string& rowKey) { toggleAgentRow(rowKey); };
-    agents_ = std::make_unique<AgentsPage>(inputs_, commands_, std::move(hooks), main_);
+    agents_ = std::make_unique<AgentsPage>(inputs_, commands_, actions_.agents, actions_.stops, std::move(hooks), main_);
     ports_->adoptAgentsSlot(agents_->slot());
     errorPage_ = std::make_unique<PageHolder>(main_);
     // Filled when their page comes on screen (refreshMainArea).
@@ -144,11 +144,11 @@ void PopoverRootView::buildColumn(PopoverPages pages) {
 }
 
 PopoverSurface PopoverRootView::presentation() const {
-    return popoverSurface(inputs_.launchAtLoginOfferCompleted, inputs_.onboardingComplete);
+    return firstRunSurface(inputs_.launchAtLoginOfferCompleted, inputs_.onboardingComplete);
 }
 
 std::optional<std::string> PopoverRootView::lastScannedText() const {
-    return quaylight::lastScannedText(presentation(), inputs_.state, QLocale::system());
+    return quaylight::lastScannedText(presentation(), inputs_.ports.state, QLocale::system());
 }
 
 PopoverRootView::~PopoverRootView() {
@@ -167,7 +167,7 @@ void PopoverRootView::apply(const PopoverInputs& inputs) {
 void PopoverRootView::refresh() {
     const PopoverSurface surface = presentation();
     // A card raised over the panel closes whatever menu was open under it.
-    if (inputs_.pending.any()) ports_->dropMenus();
+    if (inputs_.stops.pending.any()) ports_->dropMenus();
     ports_->reconcile();
     if (inputs_.isRevealed && !wasRevealed_) {
         // The panel opens again: its list comes on screen anew, even when a scan was at hand
@@ -178,12 +178,12 @@ void PopoverRootView::refresh() {
     const ListedPorts& listed = ports_->listed();
     header_->set(listenerCountText(surface, inputs_.panelMode, inputs_.currentAgentSessions,
                                    listed.scoped ? &*listed.scoped : nullptr, listed.model ? &*listed.model : nullptr,
-                                   inputs_.filter, inputs_.searchText),
+                                   inputs_.ports.filter, inputs_.ports.searchText),
                  showSettings_, surface == PopoverSurface::listenerList, inputs_.panelMode);
     refreshBanner(surface);
-    refreshMainArea(mainAreaChoice(surface, showSettings_, inputs_.state, inputs_.panelMode));
+    refreshMainArea(mainAreaChoice(surface, showSettings_, inputs_.ports.state, inputs_.panelMode));
     refreshReveal();
-    const auto shown = shownStop(inputs_.pending);
+    const auto shown = shownStop(inputs_.stops.pending);
     // Nothing under a card reacts meanwhile, for a screen reader either: the column leaves
     // the accessible tree, and whatever the reader still holds of it is disabled. Shielded
     // after the card took the focus and unshielded before it hands the focus back, so the
@@ -216,7 +216,7 @@ void PopoverRootView::shieldColumn(bool shielded) {
 
 void PopoverRootView::refreshBanner(PopoverSurface surface) {
     const auto notice =
-        chooseNotice(surface, showSettings_, inputs_.panelMode, inputs_.actionNotice, inputs_.killNotice);
+        chooseNotice(surface, showSettings_, inputs_.panelMode, inputs_.actionNotice, inputs_.stops.notice);
     if (notice) banner_->setText(displayText(notice->text));
     banner_->setVisible(notice.has_value());
     if (inputs_.settingsFileNotice) settingsFileBanner_->setText(displayText(*inputs_.settingsFileNotice));
@@ -254,12 +254,12 @@ void PopoverRootView::refreshMainArea(const MainAreaChoice& choice) {
     firstRun_->dropAllBut(choice.page);
     main_->setCurrentWidget(pageWidget(choice.page));
     switch (choice.page) {
-        case MainPage::settings: settings_->show(inputs_.showSystem, qOptional(lastScannedText())); break;
+        case MainPage::settings: settings_->show(inputs_.ports.showSystem, qOptional(lastScannedText())); break;
         case MainPage::launchAtLoginOffer:
         case MainPage::walkthrough: firstRun_->fill(choice.page); break;
         case MainPage::loading: break;
         case MainPage::scanError: {
-            const auto* failed = std::get_if<PortsFailed>(&inputs_.state);
+            const auto* failed = std::get_if<PortsFailed>(&inputs_.ports.state);
             ListStateContent content = scanErrorContent(displayText(failed->message), commands_);
             const QString key = stateKey(content);
             errorPage_->showState(key, [&] { return new ListStateView(std::move(content)); });
@@ -279,9 +279,9 @@ void PopoverRootView::setShowSettings(bool shown) {
 
 void PopoverRootView::toggleAgentRow(const std::string& rowKey) {
     // Shown at once; the owner's copy comes back with the next inputs.
-    inputs_.expandedAgentRowKey = toggledExpansion(inputs_.expandedAgentRowKey, rowKey);
+    inputs_.agentsTab.expandedRowKey = toggledExpansion(inputs_.agentsTab.expandedRowKey, rowKey);
     agents_->refresh();
-    if (commands_.setExpandedAgentRow) commands_.setExpandedAgentRow(inputs_.expandedAgentRowKey);
+    actions_.agents.setExpandedRowKey(inputs_.agentsTab.expandedRowKey);
 }
 
 void PopoverRootView::refreshReveal() {
@@ -304,32 +304,22 @@ void PopoverRootView::resizeEvent(QResizeEvent*) {
 }
 
 void PopoverRootView::cancelShown() {
-    if (!inputs_.pending.any()) return;
-    if (commands_.setPending) commands_.setPending(cancelledShown(inputs_.pending));
+    if (!inputs_.stops.pending.any()) return;
+    actions_.stops.setPending(cancelledShown(inputs_.stops.pending));
 }
 
 void PopoverRootView::confirmShown() {
-    const auto shown = shownStop(inputs_.pending);
+    const auto shown = shownStop(inputs_.stops.pending);
     if (!shown) return;
     struct Confirm {
-        PopoverCommands& c;
-        void operator()(const KillRequest& r) const {
-            if (c.confirmKill) c.confirmKill(r);
-        }
-        void operator()(const ForceKillRequest& r) const {
-            if (c.confirmForceKill) c.confirmForceKill(r);
-        }
-        void operator()(const StopPoolRequest& r) const {
-            if (c.confirmStopPool) c.confirmStopPool(r);
-        }
-        void operator()(const StopVisibleRequest& r) const {
-            if (c.confirmStopVisible) c.confirmStopVisible(r);
-        }
-        void operator()(const StopAgentRequest& r) const {
-            if (c.confirmStopAgent) c.confirmStopAgent(r);
-        }
+        StopActions& stops;
+        void operator()(const KillRequest& r) const { stops.confirmKill(r); }
+        void operator()(const ForceKillRequest& r) const { stops.confirmForceKill(r); }
+        void operator()(const StopPoolRequest& r) const { stops.confirmStopPool(r); }
+        void operator()(const StopVisibleRequest& r) const { stops.confirmStopVisible(r); }
+        void operator()(const StopAgentRequest& r) const { stops.confirmStopAgent(r); }
     };
-    std::visit(Confirm{commands_}, *shown);
+    std::visit(Confirm{actions_.stops}, *shown);
 }
 
 }  // namespace quaylight

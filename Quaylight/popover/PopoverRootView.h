@@ -6,7 +6,7 @@
 // pages own their own widgets and view state.
 //
 // It is given the application's state as one PopoverInputs value on every change and asks
-// for every change through PopoverCommands; it and its pages own only view state (the
+// for every change through the parts' actions (PopoverActions) and PopoverCommands; it and its pages own only view state (the
 // settings popout here; the selection, the open menus and focus in PortsPage). Applying
 // equal inputs again changes nothing and paints nothing.
 
@@ -21,6 +21,7 @@
 #include "Quaylight/popover/model/PopoverInputs.h"
 #include "Quaylight/popover/model/PopoverTexts.h"
 #include "Quaylight/popover/pages/PortsPage.h"
+#include "Quaylight/shell/panel/PanelSize.h"
 
 class QLabel;
 class QStackedWidget;
@@ -42,12 +43,13 @@ class Surface;
 class PopoverRootView : public QWidget {
     Q_OBJECT
 public:
-    static constexpr int width = 700;
-    static constexpr int height = 480;
+    static constexpr int width = PanelSize::width;
+    static constexpr int height = PanelSize::height;
 
     // `pages` brings the settings popout and the first-run pages; a page it leaves unset
     // stays empty.
-    explicit PopoverRootView(PopoverCommands commands, QWidget* parent = nullptr, PopoverPages pages = {});
+    // The parts behind `actions` outlive the view.
+    PopoverRootView(PopoverActions actions, PopoverCommands commands, QWidget* parent = nullptr, PopoverPages pages = {});
     ~PopoverRootView() override;
 
     // The binding that drives this view belongs to it and ends first when the view goes, so
@@ -69,14 +71,14 @@ public:
     const std::optional<std::string>& expandedActionsListenerID() const { return ports_->expandedID(); }
     bool showSettings() const { return showSettings_; }
     bool showSortMenu() const { return ports_->showSortMenu(); }
-    bool modalIsPresented() const { return inputs_.pending.any(); }
+    bool modalIsPresented() const { return inputs_.stops.pending.any(); }
     PopoverSurface presentation() const;
     std::optional<std::string> lastScannedText() const;
 
     ListenerListView* listView() const { return ports_->list(); }
     AgentListView* agentList() const;
     // The agent row whose detail band is open, by row key.
-    const std::optional<std::string>& expandedAgentRowKey() const { return inputs_.expandedAgentRowKey; }
+    const std::optional<std::string>& expandedAgentRowKey() const { return inputs_.agentsTab.expandedRowKey; }
     ModeSearchBar* searchBar() const { return ports_->searchBar(); }
     ConfirmationOverlay* overlay() const { return overlay_; }
     // Everything under the card: header, banner, main area and footer.
@@ -112,6 +114,7 @@ private:
     void cancelShown();
 
     std::unique_ptr<PopoverBinding> binding_;
+    PopoverActions actions_;
     PopoverCommands commands_;
     PopoverInputs inputs_;
 

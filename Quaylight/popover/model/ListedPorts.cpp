@@ -13,10 +13,11 @@ std::vector<std::string> ListedPorts::renderedIDs() const {
 
 ListedPorts listedPorts(const PopoverInputs& inputs) {
     ListedPorts listed;
-    if (const auto* result = std::get_if<ScanResult>(&inputs.state)) {
-        listed.scoped = scopedResult(*result, inputs.exactAgentScope);
+    if (const auto* result = std::get_if<ScanResult>(&inputs.ports.state)) {
+        const auto& scope = inputs.ports.exactAgentScope;
+        listed.scoped = scopedResult(*result, scope ? std::optional(scope->identity) : std::nullopt);
         listed.model = listModelFor(*listed.scoped, inputs);
-        listed.rendered = renderedListeners(*listed.model, inputs.showSystem);
+        listed.rendered = renderedListeners(*listed.model, inputs.ports.showSystem);
     }
     return listed;
 }

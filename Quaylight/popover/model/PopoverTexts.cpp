@@ -4,11 +4,6 @@
 
 namespace quaylight {
 
-PopoverSurface popoverSurface(bool launchAtLoginOfferCompleted, bool onboardingComplete) {
-    if (!launchAtLoginOfferCompleted) return PopoverSurface::launchAtLoginOffer;
-    return onboardingComplete ? PopoverSurface::listenerList : PopoverSurface::walkthrough;
-}
-
 std::string counted(std::int64_t count, const std::string& word) {
     return std::to_string(count) + " " + word + (count == 1 ? "" : "s");
 }
@@ -26,7 +21,7 @@ ScanResult scopedResult(const ScanResult& result, const std::optional<AgentProce
 
 ListenerListModel listModelFor(const ScanResult& scoped, const PopoverInputs& inputs) {
     return ListenerListModel::build(
-        scoped, ListenerPreferences{inputs.filter, inputs.searchText, inputs.sortMode, inputs.activityByID});
+        scoped, ListenerPreferences{inputs.ports.filter, inputs.ports.searchText, inputs.ports.sortMode, inputs.ports.activityByID});
 }
 
 std::vector<PortListener> renderedListeners(const ListenerListModel& model, bool showSystem) {

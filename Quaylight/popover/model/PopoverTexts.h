@@ -12,14 +12,12 @@
 #include "Quaylight/agent-inventory/model/PanelMode.h"
 #include "Quaylight/popover/model/PopoverInputs.h"
 #include "QuaylightKit/list/ListenerListModel.h"
+#include "QuaylightKit/login/FirstRunSurface.h"
 #include "QuaylightKit/session/PanelScanLifecycle.h"
 
 namespace quaylight {
 
 using PopoverSurface = OnboardingPresentation::Surface;
-
-// The offer until it was completed, then the tour until onboarding is complete, then the list.
-PopoverSurface popoverSurface(bool launchAtLoginOfferCompleted, bool onboardingComplete);
 
 // `word` + "s" unless `count` is 1, after the count: "1 agent", "3 agents".
 std::string counted(std::int64_t count, const std::string& word);

@@ -6,8 +6,14 @@
 
 namespace quaylight {
 
-AgentsPage::AgentsPage(const PopoverInputs& inputs, const PopoverCommands& commands, Hooks hooks, QWidget* parent)
-    : inputs_(inputs), commands_(commands), hooks_(std::move(hooks)), slot_(new QWidget(parent)) {
+AgentsPage::AgentsPage(const PopoverInputs& inputs, const PopoverCommands& commands, AgentsActions& agents,
+                       StopActions& stops, Hooks hooks, QWidget* parent)
+    : inputs_(inputs),
+      commands_(commands),
+      agents_(agents),
+      stops_(stops),
+      hooks_(std::move(hooks)),
+      slot_(new QWidget(parent)) {
     slot_->setObjectName(QStringLiteral("agentsSlot"));
     auto* layout = new QVBoxLayout(slot_);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -20,7 +26,7 @@ AgentListCallbacks AgentsPage::callbacks() {
     AgentListCallbacks c;
     c.onFilterChange = [this](AgentProviderFilter filter) {
         hooks_.closeMenus();
-        if (commands_.setAgentFilter) commands_.setAgentFilter(filter);
+        agents_.setFilter(filter);
     };
     c.onToggleExpanded = [this](const AgentSessionSnapshot& session) {
         hooks_.closeMenus();
@@ -28,13 +34,12 @@ AgentListCallbacks AgentsPage::callbacks() {
     };
     c.onFocusApp = [this](const AgentSessionSnapshot& session) {
         hooks_.closeMenus();
-        if (commands_.focusAgentHost) commands_.focusAgentHost(session);
-        if (commands_.autoCloseAfterOpening && commands_.autoCloseAfterOpening() && commands_.dismissPanel)
-            commands_.dismissPanel();
+        agents_.focusAgentHost(session);
+        if (commands_.closeAfterOpening) commands_.closeAfterOpening();
     };
     c.onStopAgent = [this](const AgentSessionSnapshot& session) {
         hooks_.closeMenus();
-        if (commands_.requestStopAgent) commands_.requestStopAgent(session);
+        stops_.requestStopAgent(session);
     };
     c.onViewRelatedPorts = [this](const AgentSessionSnapshot& session) {
         hooks_.closeMenus();
@@ -60,14 +65,14 @@ AgentListCallbacks AgentsPage::callbacks() {
 
 void AgentsPage::refresh() {
     AgentListInputs agents;
-    agents.model = AgentInventoryListModel::build(inputs_.agents, inputs_.agentFilter, inputs_.searchText);
+    agents.model = AgentInventoryListModel::build(inputs_.agents, inputs_.agentsTab.filter, inputs_.ports.searchText);
     agents.freshness = inputs_.agents.freshness;
-    agents.filter = inputs_.agentFilter;
-    agents.expandedRowKey = inputs_.expandedAgentRowKey;
+    agents.filter = inputs_.agentsTab.filter;
+    agents.expandedRowKey = inputs_.agentsTab.expandedRowKey;
     // Read at build time from the same clock as the list's elapsed-label timer, so a refresh
     // for another reason never shows an age older than the timer already showed.
     agents.now = commands_.now ? commands_.now() : inputs_.now;
-    agents.focusLabelByID = inputs_.agentFocusLabelByID;
+    agents.focusLabelByID = inputs_.agentsTab.focusLabelByID;
     agents.stopAvailabilityByID = inputs_.agents.stopAvailabilityByID();
     agents.connections = inputs_.agentConnections;
     agents.receiverFailure = inputs_.receiverFailure;

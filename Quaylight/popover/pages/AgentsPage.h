@@ -1,7 +1,8 @@
 #pragma once
 // The Agents tab in the listener page's body: the slot the body switches to and the agent
-// list in it, given the popover's inputs and asking through its commands. The open agent
-// row is the inputs' own (expandedAgentRowKey): the router changes it, this page shows it.
+// list in it, given the popover's inputs, acting on the Agents tab's state and the stop flow
+// through their actions and asking the rest through the popover's commands. The open agent
+// row is the inputs' own (agentsTab.expandedRowKey): the router changes it, this page shows it.
 
 #include <functional>
 #include <string>
@@ -22,8 +23,9 @@ public:
         std::function<void(const std::string& rowKey)> toggleRow;
     };
 
-    // `inputs` and `commands` are the router's and outlive the page.
-    AgentsPage(const PopoverInputs& inputs, const PopoverCommands& commands, Hooks hooks, QWidget* parent);
+    // `inputs`, `commands` and the actions are the router's and outlive the page.
+    AgentsPage(const PopoverInputs& inputs, const PopoverCommands& commands, AgentsActions& agents, StopActions& stops,
+               Hooks hooks, QWidget* parent);
 
     QWidget* slot() const { return slot_; }
     AgentListView* list() const { return list_; }
@@ -34,6 +36,8 @@ private:
 
     const PopoverInputs& inputs_;
     const PopoverCommands& commands_;
+    AgentsActions& agents_;
+    StopActions& stops_;
     Hooks hooks_;
     QWidget* slot_;
     AgentListView* list_;

@@ -8,11 +8,21 @@ namespace {
 
 QString q(const std::string& text) { return QString::fromStdString(text); }
 
+// "Clear filters" and "Show all ports": every port, no search. Not remembered as the last
+// used filter: only a chip's choice is.
+std::function<void()> showAllPorts(PortsActions* ports) {
+    return [ports] {
+        ports->setFilter(FilterCategory::all);
+        ports->setSearchText({});
+    };
+}
+
 }  // namespace
 
 ListStateContent portsStateContent(ListBody body, const AgentProcessPresenceSnapshot& agents, FilterCategory filter,
-                                   const PopoverCommands& commands) {
+                                   PortsActions& ports, const PopoverCommands& commands) {
     const PopoverCommands* c = &commands;
+    PortsActions* p = &ports;
     ListStateContent stateContent;
     stateContent.iconColor = PremiumTheme::textTertiary();
     switch (body) {
@@ -29,19 +39,15 @@ ListStateContent portsStateContent(ListBody body, const AgentProcessPresenceSnap
             stateContent.title = QStringLiteral("No ports related to this agent right now");
             stateContent.detail = QStringLiteral("Related listeners appear here while the agent's servers are running.");
             stateContent.buttonsTopPadding = 2;
-            stateContent.buttons.push_back({QStringLiteral("Remove scope"), PremiumButtonKind::primary, [c] {
-                                        if (c->clearExactScope) c->clearExactScope();
-                                    }});
+            stateContent.buttons.push_back(
+                {QStringLiteral("Remove scope"), PremiumButtonKind::primary, [p] { p->clearExactScope(); }});
             break;
         case ListBody::noMatches:
             stateContent.name = QStringLiteral("noMatchesState");
             stateContent.spacing = 6;
             stateContent.lucide = LucideIconName::search;
             stateContent.title = QStringLiteral("No matching listeners");
-            stateContent.buttons.push_back({QStringLiteral("Clear filters"), PremiumButtonKind::primary, [c] {
-                                        if (c->setFilter) c->setFilter(FilterCategory::all);
-                                        if (c->setSearchText) c->setSearchText({});
-                                    }});
+            stateContent.buttons.push_back({QStringLiteral("Clear filters"), PremiumButtonKind::primary, showAllPorts(p)});
             break;
         case ListBody::agentSessions: {
             const auto count = agentSessionCount(filter, agents);
@@ -54,10 +60,8 @@ ListStateContent portsStateContent(ListBody body, const AgentProcessPresenceSnap
             stateContent.buttons.push_back({QStringLiteral("View Agents"), PremiumButtonKind::primary, [c] {
                                         if (c->selectPanelMode) c->selectPanelMode(PanelMode::agents);
                                     }});
-            stateContent.buttons.push_back({QStringLiteral("Show all ports"), PremiumButtonKind::secondary, [c] {
-                                        if (c->setFilter) c->setFilter(FilterCategory::all);
-                                        if (c->setSearchText) c->setSearchText({});
-                                    }});
+            stateContent.buttons.push_back(
+                {QStringLiteral("Show all ports"), PremiumButtonKind::secondary, showAllPorts(p)});
             break;
         }
         case ListBody::rows: break;

@@ -28,9 +28,9 @@ QString q(const std::string& text) { return QString::fromStdString(text); }
 
 }  // namespace
 
-PortsPage::PortsPage(const PopoverInputs& inputs, const PopoverCommands& commands, QWidget* menuLayer,
-                     QWidget* parent)
-    : QObject(menuLayer), inputs_(inputs), commands_(commands), menuLayer_(menuLayer) {
+PortsPage::PortsPage(const PopoverInputs& inputs, const PopoverCommands& commands, PortsActions& ports,
+                     StopActions& stops, QWidget* menuLayer, QWidget* parent)
+    : QObject(menuLayer), inputs_(inputs), commands_(commands), ports_(ports), stops_(stops), menuLayer_(menuLayer) {
     page_ = new QWidget(parent);
     auto* layout = new QVBoxLayout(page_);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -65,7 +65,7 @@ void PortsPage::wire() {
     };
     bar_->onSearchEdited = [this](const QString& text) {
         searchChosen_ = true;  // typing into it is choosing it
-        if (commands_.setSearchText) commands_.setSearchText(text.toStdString());
+        ports_.setSearchText(text.toStdString());
     };
     bar_->onSearchSubmitted = [this] { closeMenus(); };
     bar_->onSearchFieldClicked = [this] {
@@ -75,17 +75,16 @@ void PortsPage::wire() {
     bar_->onClearSearch = [this] {
         showSortMenu_ = false;
         refreshSortMenu();
-        if (commands_.setSearchText) commands_.setSearchText({});
+        ports_.setSearchText({});
     };
     bar_->onDownFromSearch = [this] { focusList(); };
     rail_->onChooseFilter = [this](FilterCategory category) {
         closeMenus();
-        if (commands_.setFilter) commands_.setFilter(category);
-        if (commands_.persistLastUsedFilter) commands_.persistLastUsedFilter();
+        ports_.chooseFilter(category);
     };
     rail_->onRemoveScope = [this] {
         closeMenus();
-        if (commands_.clearExactScope) commands_.clearExactScope();
+        ports_.clearExactScope();
     };
     rail_->onToggleSort = [this] { toggleSortMenu(); };
     list_->onKey = [this](QKeyEvent* event) { return handleListKey(event); };
@@ -113,11 +112,8 @@ void PortsPage::wire() {
         if (commands_.quit) commands_.quit();
     };
     footer_->onStopVisible = [this] {
-        if (auto request = StopVisibleRequest::request(listed_.rendered, inputs_.context)) {
-            PendingStops pending = inputs_.pending;
-            pending.stopVisible = *request;
-            if (commands_.setPending) commands_.setPending(pending);
-        }
+        if (auto request = StopVisibleRequest::request(listed_.rendered, inputs_.context))
+            raiseStop([&](PendingStops& p) { p.stopVisible = *request; });
     };
     QWidget::setTabOrder(bar_->searchField(), list_);
     searchField_ = bar_->searchField();
@@ -172,19 +168,19 @@ QWidget* PortsPage::stateView() const {
 void PortsPage::refresh() {
     const bool ports = inputs_.panelMode == PanelMode::ports;
     const auto& model = listed_.model;
-    bar_->set(inputs_.panelMode, q(inputs_.searchText), ports && model);
+    bar_->set(inputs_.panelMode, q(inputs_.ports.searchText), ports && model);
     refreshRail();
     footer_->setVisible(ports && model.has_value());
-    const bool scope = inputs_.exactAgentScope.has_value();
+    const bool scope = inputs_.ports.exactAgentScope.has_value();
     if (model) {
         // Kept current in both modes, so the footer never stands with an empty line.
-        footer_->set(q(listFooterText(scope, inputs_.filter, listed_.scoped->agentPresence, model->hiddenCount(),
-                                      inputs_.showSystem)),
+        footer_->set(q(listFooterText(scope, inputs_.ports.filter, listed_.scoped->agentPresence, model->hiddenCount(),
+                                      inputs_.ports.showSystem)),
                      StopVisibleRequest::request(listed_.rendered, inputs_.context).has_value());
     }
     const AgentProcessPresenceSnapshot agents = listed_.scoped ? listed_.scoped->agentPresence : AgentProcessPresenceSnapshot{};
     const ListenerBodyChoice choice = listenerBodyChoice(inputs_.panelMode, model ? &*model : nullptr, agents,
-                                                         scope, inputs_.filter, inputs_.searchText);
+                                                         scope, inputs_.ports.filter, inputs_.ports.searchText);
     if (choice.shows != ListenerBodyChoice::Shows::ports) {
         if (choice.shows == ListenerBodyChoice::Shows::agents) listShownBefore_ = false;
         body_->setCurrentWidget(agentsSlot_);
@@ -207,7 +203,7 @@ void PortsPage::refresh() {
     listShownBefore_ = false;
     body_->setCurrentWidget(stateHolder_->widget());
     list_->setRows({}, std::nullopt, std::nullopt);
-    ListStateContent stateContent = portsStateContent(choice.ports, agents, inputs_.filter, commands_);
+    ListStateContent stateContent = portsStateContent(choice.ports, agents, inputs_.ports.filter, ports_, commands_);
     const QString key = stateKey(stateContent);
     stateHolder_->showState(key, [&] { return new ListStateView(std::move(stateContent)); });
 }
@@ -217,12 +213,12 @@ void PortsPage::refreshRows() {
     rows.reserve(listed_.rendered.size());
     for (const auto& listener : listed_.rendered) {
         const std::string id = listener.id();
-        auto activity = inputs_.activityByID.find(id);
-        auto cpu = inputs_.cpuPercentByID.find(id);
+        auto activity = inputs_.ports.activityByID.find(id);
+        auto cpu = inputs_.ports.cpuPercentByID.find(id);
         rows.push_back(listenerRowTexts(
-            listener, activity == inputs_.activityByID.end() ? ActivityLevel::unknown : activity->second,
-            cpu == inputs_.cpuPercentByID.end() ? std::nullopt : std::optional(cpu->second), inputs_.displayFields,
-            inputs_.rowDensity, inputs_.now));
+            listener, activity == inputs_.ports.activityByID.end() ? ActivityLevel::unknown : activity->second,
+            cpu == inputs_.ports.cpuPercentByID.end() ? std::nullopt : std::optional(cpu->second), inputs_.ports.displayFields,
+            inputs_.ports.rowDensity, inputs_.now));
     }
     list_->setRows(std::move(rows), selectedID_, expandedID_);
     refreshActionMenu();
@@ -231,7 +227,7 @@ void PortsPage::refreshRows() {
 
 void PortsPage::refreshActionMenu() {
     const PortListener* listener = nullptr;
-    if (expandedID_ && !inputs_.pending.any() && list_->isVisible() && list_->row(*expandedID_)) {
+    if (expandedID_ && !inputs_.stops.pending.any() && list_->isVisible() && list_->row(*expandedID_)) {
         for (const auto& l : listed_.rendered)
             if (l.id() == *expandedID_) listener = &l;
     }
@@ -272,35 +268,21 @@ ListenerActionMenu* PortsPage::makeActionMenu(const PortListener& target) {
     can.canKill = kill.has_value();
     can.canForceKill = force.has_value();
     can.canStopPool = pool.has_value();
-    can.canFocus = inputs_.focusLabelByID.count(target.id()) > 0;
+    can.canFocus = inputs_.ports.focusLabelByID.count(target.id()) > 0;
     ListenerActionMenu::Callbacks cb;
-    const auto autoClose = [this] {
-        if (commands_.autoCloseAfterOpening && commands_.autoCloseAfterOpening() && commands_.dismissPanel)
-            commands_.dismissPanel();
+    cb.onOpen = [this, target] {
+        if (const auto url = target.openableURL()) open(*url);
     };
-    cb.onOpen = [this, target, autoClose] {
-        const auto url = target.openableURL();
-        // A browser that failed to open leaves the panel open.
-        if (url && commands_.openURL && commands_.openURL(*url)) autoClose();
+    cb.onKill = [this, kill] {
+        if (kill) raiseStop([&](PendingStops& p) { p.kill = *kill; });
     };
-    const auto setPending = [this](auto apply) {
-        PendingStops pending = inputs_.pending;
-        apply(pending);
-        if (commands_.setPending) commands_.setPending(pending);
+    cb.onForceKill = [this, force] {
+        if (force) raiseStop([&](PendingStops& p) { p.forceKill = *force; });
     };
-    cb.onKill = [setPending, kill] {
-        if (kill) setPending([&](PendingStops& p) { p.kill = *kill; });
+    cb.onStopPool = [this, pool] {
+        if (pool) raiseStop([&](PendingStops& p) { p.stopPool = *pool; });
     };
-    cb.onForceKill = [setPending, force] {
-        if (force) setPending([&](PendingStops& p) { p.forceKill = *force; });
-    };
-    cb.onStopPool = [setPending, pool] {
-        if (pool) setPending([&](PendingStops& p) { p.stopPool = *pool; });
-    };
-    cb.onFocus = [this, target, autoClose] {
-        if (commands_.focusHost) commands_.focusHost(target);
-        autoClose();
-    };
+    cb.onFocus = [this, target] { focusHost(target); };
     cb.onDismiss = [this] { dismissActionMenu(); };
     cb.now = [this] { return inputs_.now; };
     return new ListenerActionMenu(target, can, std::move(cb), menuLayer_);
@@ -325,17 +307,17 @@ void PortsPage::dismissActionMenu() {
 
 void PortsPage::refreshRail() {
     PortsRailView::State state;
-    if (listed_.model) state.chips = PortsChipRail::categories(listed_.model->chips, inputs_.filter);
-    state.active = inputs_.filter;
-    if (inputs_.exactAgentScope) state.scopeProvider = inputs_.exactAgentScopeProvider;
-    state.sortMode = inputs_.sortMode;
+    if (listed_.model) state.chips = PortsChipRail::categories(listed_.model->chips, inputs_.ports.filter);
+    state.active = inputs_.ports.filter;
+    if (inputs_.ports.exactAgentScope) state.scopeProvider = inputs_.ports.exactAgentScope->provider;
+    state.sortMode = inputs_.ports.sortMode;
     state.sortMenuOpen = showSortMenu_;
     rail_->set(state);
 }
 
 void PortsPage::refreshSortMenu() {
     refreshRail();
-    const bool shows = showSortMenu_ && !inputs_.pending.any() && rail_->isVisibleTo(menuLayer_);
+    const bool shows = showSortMenu_ && !inputs_.stops.pending.any() && rail_->isVisibleTo(menuLayer_);
     if (!shows) {
         if (sortMenu_) {
             // The menu may be running its Return or a click right now: deleted on the next turn.
@@ -346,12 +328,10 @@ void PortsPage::refreshSortMenu() {
     }
     if (!sortMenu_) {
         SortMenu::Callbacks cb;
-        cb.onChoose = [this](ListenerSortMode mode) {
-            if (commands_.setSortMode) commands_.setSortMode(mode);
-        };
+        cb.onChoose = [this](ListenerSortMode mode) { ports_.setSortMode(mode); };
         cb.requestScan = commands_.requestScan;
         cb.onDismiss = [this] { dismissSortMenu(); };
-        sortMenu_ = new SortMenu(inputs_.sortMode, std::move(cb), menuLayer_);
+        sortMenu_ = new SortMenu(inputs_.ports.sortMode, std::move(cb), menuLayer_);
         sortMenu_->stackUnder(card_);
     }
     // Hangs from the trigger's trailing edge, kept whole inside the panel; placed before it
@@ -433,25 +413,20 @@ bool PortsPage::performOpenSelected() {
     const auto* listener = selectedListener(listed_.rendered, selectedID_);
     if (!listener) return false;
     auto action = ListenerKeyboardAction::forKey('o', *listener, false, inputs_.context);
-    const auto* open = std::get_if<ListenerKeyboardAction::Open>(&action.value);
-    if (!open) return false;
-    const bool opened = commands_.openURL && commands_.openURL(open->url);
-    // A browser that failed to open leaves the panel open.
-    if (opened && commands_.autoCloseAfterOpening && commands_.autoCloseAfterOpening() && commands_.dismissPanel)
-        commands_.dismissPanel();
+    const auto* opening = std::get_if<ListenerKeyboardAction::Open>(&action.value);
+    if (!opening) return false;
+    open(opening->url);
     return true;
 }
 
 bool PortsPage::performFocusSelected() {
     const auto* listener = selectedListener(listed_.rendered, selectedID_);
     if (!listener) return false;
-    const bool labelled = inputs_.focusLabelByID.count(listener->id()) > 0;
+    const bool labelled = inputs_.ports.focusLabelByID.count(listener->id()) > 0;
     auto action = ListenerKeyboardAction::forKey('t', *listener, labelled, inputs_.context);
     if (!std::holds_alternative<ListenerKeyboardAction::Focus>(action.value)) return false;
     const PortListener target = *listener;
-    if (commands_.focusHost) commands_.focusHost(target);
-    if (commands_.autoCloseAfterOpening && commands_.autoCloseAfterOpening() && commands_.dismissPanel)
-        commands_.dismissPanel();
+    focusHost(target);
     return true;
 }
 
@@ -459,12 +434,29 @@ bool PortsPage::performKillSelected() {
     const auto* listener = selectedListener(listed_.rendered, selectedID_);
     if (!listener) return false;
     auto action = ListenerKeyboardAction::forKey('k', *listener, false, inputs_.context);
-    PendingStops pending = inputs_.pending;
-    if (auto* pool = std::get_if<StopPoolRequest>(&action.value)) pending.stopPool = *pool;
-    else if (auto* kill = std::get_if<KillRequest>(&action.value)) pending.kill = *kill;
-    else return false;
-    if (commands_.setPending) commands_.setPending(pending);
+    if (auto* pool = std::get_if<StopPoolRequest>(&action.value))
+        raiseStop([&](PendingStops& p) { p.stopPool = *pool; });
+    else if (auto* kill = std::get_if<KillRequest>(&action.value))
+        raiseStop([&](PendingStops& p) { p.kill = *kill; });
+    else
+        return false;
     return true;
+}
+
+void PortsPage::open(const std::string& url) {
+    // A browser that failed to open leaves the panel open.
+    if (commands_.openURL && commands_.openURL(url) && commands_.closeAfterOpening) commands_.closeAfterOpening();
+}
+
+void PortsPage::focusHost(const PortListener& listener) {
+    ports_.focusHost(listener);
+    if (commands_.closeAfterOpening) commands_.closeAfterOpening();
+}
+
+void PortsPage::raiseStop(const std::function<void(PendingStops&)>& add) {
+    PendingStops pending = inputs_.stops.pending;
+    add(pending);
+    stops_.setPending(std::move(pending));
 }
 
 }  // namespace quaylight

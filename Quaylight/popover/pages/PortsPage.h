@@ -4,11 +4,13 @@
 // footer; with the Ports tab's view state: the selection, the open row menu and the sort
 // menu, and where the keys go when the list comes on screen.
 //
-// It reads the router's inputs and asks through the router's commands, both outliving it.
+// It reads the router's inputs, acts on the Ports list's state and the stop flow through
+// their actions, and asks the rest through the router's commands; all of them outlive it.
 // Its menus open in `menuLayer`, above the panel's content and below the confirmation card,
 // never inside a clipping parent.
 
 #include <QObject>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -34,7 +36,8 @@ class SortMenu;
 class PortsPage : public QObject {
     Q_OBJECT
 public:
-    PortsPage(const PopoverInputs& inputs, const PopoverCommands& commands, QWidget* menuLayer, QWidget* parent);
+    PortsPage(const PopoverInputs& inputs, const PopoverCommands& commands, PortsActions& ports, StopActions& stops,
+              QWidget* menuLayer, QWidget* parent);
     ~PortsPage() override;
 
     QWidget* page() const { return page_; }
@@ -92,9 +95,17 @@ private:
     bool performKillSelected();
     void toggleActions(const std::string& id);
     void focusList();
+    // Opens the address in the browser, or brings the listener's host forward; then the
+    // panel closes if the user chose so.
+    void open(const std::string& url);
+    void focusHost(const PortListener& listener);
+    // Raises the card for one more request, beside those already waiting.
+    void raiseStop(const std::function<void(PendingStops&)>& add);
 
     const PopoverInputs& inputs_;
     const PopoverCommands& commands_;
+    PortsActions& ports_;
+    StopActions& stops_;
     QWidget* menuLayer_;
     QWidget* card_ = nullptr;
 

@@ -13,6 +13,7 @@
 #include "Quaylight/shell/defaults/SettingsFileUserDefaults.h"
 #include "Quaylight/shell/defaults/SettingsKeys.h"
 #include "Quaylight/shell/panel/OutsideClickMonitor.h"
+#include "Quaylight/shell/panel/PanelSize.h"
 #include "Quaylight/shell/panel/PanelPlacement.h"
 #include "Quaylight/shell/panel/PopoverRevealState.h"
 #include "Quaylight/shell/platform/LaunchAtLoginManager.h"
@@ -21,13 +22,14 @@
 #include "Quaylight/shell/shortcut/GlobalShortcutManager.h"
 #include "Quaylight/shell/tray/TrayItem.h"
 #include "Quaylight/shell/viewmodel/GuiMailbox.h"
+#include "QuaylightKit/login/FirstRunSurface.h"
 #include "QuaylightKit/login/OnboardingFlags.h"
 
 namespace quaylight {
 
 namespace {
 
-constexpr QSize kPanelSize(700, 480);
+constexpr QSize kPanelSize(PanelSize::width, PanelSize::height);
 constexpr std::chrono::seconds kUpdateCheckInterval(604800);
 
 bool storedBool(const UserDefaults& defaults, std::string_view key) { return defaults.boolValue(key).value_or(false); }
@@ -253,10 +255,8 @@ void AppDelegate::dismissPanel(MenuBarPanelController::DismissalMode mode, std::
 // ---- Monitoring
 
 OnboardingPresentation::Surface AppDelegate::presentationSurface() const {
-    const UserDefaults& defaults = *dependencies_.defaults;
-    if (!storedBool(defaults, SettingsKeys::launchAtLoginOfferCompleted)) return OnboardingPresentation::Surface::launchAtLoginOffer;
-    if (!storedBool(defaults, SettingsKeys::onboardingComplete)) return OnboardingPresentation::Surface::walkthrough;
-    return OnboardingPresentation::Surface::listenerList;
+    const auto flags = OnboardingFlags::read(*dependencies_.defaults);
+    return firstRunSurface(flags.launchAtLoginOfferCompleted, flags.quaylightOnboardingComplete);
 }
 
 void AppDelegate::syncMonitoring() {

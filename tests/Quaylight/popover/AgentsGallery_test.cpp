@@ -45,7 +45,7 @@ AgentSessionSnapshot agent(std::int32_t pid, AgentKind provider, AgentSessionSta
 void agentsPanel(PopoverHarness& h, std::vector<AgentSessionSnapshot> sessions,
                  std::vector<AgentProviderConnection> connections) {
     h.inputs.now = kNow;
-    h.inputs.state = resultOf({}, 1'780'000'000);
+    h.inputs.ports.state = resultOf({}, 1'780'000'000);
     h.inputs.panelMode = PanelMode::agents;
     h.inputs.agents.sessions = std::move(sessions);
     h.inputs.agents.freshness = InventoryFreshness::live();
@@ -119,7 +119,7 @@ TEST(AgentsGallery, StopAgentCard) {
     agentsPanel(h, sessions, {});
     const auto& s = sessions[1];
     h.update([&](PopoverInputs& i) {
-        i.pending.stopAgent = StopAgentRequest{s.id.stableID(), "Codex", s.processIdentity->process.pid, "SIGTERM",
+        i.stops.pending.stopAgent = StopAgentRequest{s.id.stableID(), "Codex", s.processIdentity->process.pid, "SIGTERM",
                                                *s.processIdentity};
     });
     picture(h, QStringLiteral("agents-stop-card"));
@@ -142,7 +142,7 @@ TEST(AgentsGallery, ACrowdScrolledAndOpened) {
     // A row of the second section opened from the end: the list scrolls back to it.
     auto* section = list->section(list->sectionOrder()[1]);
     const auto key = section->listedSession(2).rowKey();
-    h.update([&](PopoverInputs& i) { i.expandedAgentRowKey = key; });
+    h.update([&](PopoverInputs& i) { i.agentsTab.expandedRowKey = key; });
     ASSERT_NE(section->row(key), nullptr);
     EXPECT_TRUE(section->row(key)->isExpanded());
     picture(h, QStringLiteral("agents-crowd-open"));

@@ -51,7 +51,7 @@ AgentSessionSnapshot agentSession() {
 
 // The agent's own listener among two others.
 void loadAgentAndPorts(PopoverHarness& h, const AgentSessionSnapshot& session) {
-    h.inputs.state = resultOf({agentListener(), makeListener(50, 4000, "/usr/bin/node"), makeListener(51, 5000, "/usr/bin/node")});
+    h.inputs.ports.state = resultOf({agentListener(), makeListener(50, 4000, "/usr/bin/node"), makeListener(51, 5000, "/usr/bin/node")});
     h.inputs.agents.sessions = {session};
     h.inputs.agents.freshness = InventoryFreshness::live();
     h.inputs.panelMode = PanelMode::agents;
@@ -96,7 +96,7 @@ TEST(AgentsPanel, ExpansionAndFilterGoThroughTheRoot) {
     EXPECT_EQ(h.root->expandedAgentRowKey(), std::nullopt);
 
     QTest::mouseClick(h.root->agentList()->chips()[2], Qt::LeftButton);
-    EXPECT_EQ(h.inputs.agentFilter, AgentProviderFilter::claude);
+    EXPECT_EQ(h.inputs.agentsTab.filter, AgentProviderFilter::claude);
     ASSERT_NE(h.root->agentList()->stateView(), nullptr);
     EXPECT_EQ(h.root->agentList()->stateView()->objectName(), QStringLiteral("providerEmptyState"));
 }
@@ -109,7 +109,8 @@ TEST(AgentsPanel, ViewRelatedPortsNarrowsThePortsList) {
     ASSERT_TRUE(row->portsButton()->isVisible());
     QTest::mouseClick(row->portsButton(), Qt::LeftButton);
     EXPECT_EQ(h.inputs.panelMode, PanelMode::ports);
-    EXPECT_EQ(h.inputs.exactAgentScope, kAgent);
+    ASSERT_TRUE(h.inputs.ports.exactAgentScope);
+    EXPECT_EQ(h.inputs.ports.exactAgentScope->identity, kAgent);
     EXPECT_EQ(h.rowIDs(), std::vector<std::string>{agentListener().id()});
 }
 
@@ -132,7 +133,7 @@ TEST(AgentsPanel, StopAgentGoesThroughTheCard) {
 
 TEST(AgentsPanel, ConnectAndRetryReachTheOwner) {
     PopoverHarness h;
-    h.inputs.state = resultOf({});
+    h.inputs.ports.state = resultOf({});
     h.inputs.panelMode = PanelMode::agents;
     h.inputs.agents.freshness = InventoryFreshness::live();
     h.inputs.agentConnections = {{AgentKind::codex, AgentProviderConnectionStatus::of(AgentProviderConnectionStatus::Kind::notConfigured), false}};
@@ -155,7 +156,7 @@ TEST(AgentsPanel, ConnectAndRetryReachTheOwner) {
 TEST(AgentsPanel, FailedPortsScanLeavesTheAgentsTab) {
     PopoverHarness h;
     loadAgentAndPorts(h, agentSession());
-    h.update([](PopoverInputs& i) { i.state = PortsFailed{"netlink refused"}; });
+    h.update([](PopoverInputs& i) { i.ports.state = PortsFailed{"netlink refused"}; });
     h.show();
     EXPECT_TRUE(h.root->agentList()->isVisible());
     EXPECT_NE(onlyRow(h), nullptr);
@@ -251,7 +252,7 @@ TEST(AgentsPanel, AfterAStoppedAgentLeavesTheKeysGoToTheRowInItsPlace) {
                                     *s.processIdentity};
         };
         auto sessions = workingAgents(c.agents);
-        h.inputs.state = resultOf({});
+        h.inputs.ports.state = resultOf({});
         h.inputs.agents.sessions = sessions;
         h.inputs.agents.freshness = InventoryFreshness::live();
         h.inputs.panelMode = PanelMode::agents;
@@ -262,7 +263,7 @@ TEST(AgentsPanel, AfterAStoppedAgentLeavesTheKeysGoToTheRowInItsPlace) {
         auto* section = list->section(list->sectionOrder().front());
         const std::string stoppedKey = section->listedSession(c.stopped).rowKey();
         // Opened (and so scrolled to), Stop Agent clicked, Return on the card.
-        h.update([&](PopoverInputs& i) { i.expandedAgentRowKey = stoppedKey; });
+        h.update([&](PopoverInputs& i) { i.agentsTab.expandedRowKey = stoppedKey; });
         QApplication::processEvents();
         auto* row = section->row(stoppedKey);
         ASSERT_NE(row, nullptr);

@@ -59,14 +59,14 @@ ScanResult variedRows(PopoverInputs& inputs) {
     auto cups = makeListener(91, 631, "/usr/sbin/cupsd", VisibilityClass::hiddenSystemBackground);
     cups.process.edit().residentMemoryBytes = 9'000'000;
     cups.bindScope = BindScope::loopbackOnly;
-    inputs.activityByID[vite.id()] = ActivityLevel::high;
-    inputs.activityByID[django.id()] = ActivityLevel::low;
-    inputs.activityByID[pool.id()] = ActivityLevel::medium;
-    inputs.cpuPercentByID[vite.id()] = 38.2;
-    inputs.cpuPercentByID[django.id()] = 0.4;
-    inputs.cpuPercentByID[pool.id()] = 7;
-    inputs.displayFields.path = true;
-    inputs.showSystem = true;
+    inputs.ports.activityByID[vite.id()] = ActivityLevel::high;
+    inputs.ports.activityByID[django.id()] = ActivityLevel::low;
+    inputs.ports.activityByID[pool.id()] = ActivityLevel::medium;
+    inputs.ports.cpuPercentByID[vite.id()] = 38.2;
+    inputs.ports.cpuPercentByID[django.id()] = 0.4;
+    inputs.ports.cpuPercentByID[pool.id()] = 7;
+    inputs.ports.displayFields.path = true;
+    inputs.ports.showSystem = true;
     inputs.now = wallTimeFromMicroseconds(kNow * 1'000'000);
     return resultOf({vite, django, pool, redis, odd, cups}, kNow);
 }
@@ -82,7 +82,7 @@ void shoot(PopoverHarness& h, const QString& name) {
 
 TEST(PopoverGallery, PortsList) {
     PopoverHarness h;
-    h.inputs.state = variedRows(h.inputs);
+    h.inputs.ports.state = variedRows(h.inputs);
     h.apply();
     h.show();
     h.key(Qt::Key_Down);
@@ -93,7 +93,7 @@ TEST(PopoverGallery, PortsList) {
 // Under the last row the list shows the panel's own gradient, not a lighter slab of its own.
 TEST(PopoverGallery, TheListAreaIsThePanelsOwnGradient) {
     PopoverHarness h;
-    h.inputs.state = resultOf({row(41, 5173, "/usr/bin/node")}, kNow);
+    h.inputs.ports.state = resultOf({row(41, 5173, "/usr/bin/node")}, kNow);
     h.apply();
     h.show();
     QApplication::processEvents();
@@ -116,8 +116,8 @@ TEST(PopoverGallery, SystemTagFollowsTheName) {
     PopoverHarness h;
     auto cups = row(91, 631, "/usr/sbin/cupsd");
     cups.visibility = VisibilityClass::hiddenSystemBackground;
-    h.inputs.state = resultOf({row(41, 5173, "/usr/bin/node"), cups}, kNow);
-    h.inputs.showSystem = true;
+    h.inputs.ports.state = resultOf({row(41, 5173, "/usr/bin/node"), cups}, kNow);
+    h.inputs.ports.showSystem = true;
     h.apply();
     h.show();
     QApplication::processEvents();
@@ -137,7 +137,7 @@ TEST(PopoverGallery, SystemTagFollowsTheName) {
 // 42-point search field and centred on it.
 TEST(PopoverGallery, ModeSwitchIs36PointsHigh) {
     PopoverHarness h;
-    h.inputs.state = resultOf({row(41, 5173, "/usr/bin/node")}, kNow);
+    h.inputs.ports.state = resultOf({row(41, 5173, "/usr/bin/node")}, kNow);
     h.apply();
     h.show();
     QApplication::processEvents();
@@ -155,9 +155,9 @@ TEST(PopoverGallery, ModeSwitchIs36PointsHigh) {
 
 TEST(PopoverGallery, CompactRowsWithEveryField) {
     PopoverHarness h;
-    h.inputs.state = variedRows(h.inputs);
-    h.inputs.rowDensity = DisplaySettings::RowDensity::compact;
-    h.inputs.displayFields = {true, true, true, false, true, true, true, true, true};
+    h.inputs.ports.state = variedRows(h.inputs);
+    h.inputs.ports.rowDensity = DisplaySettings::RowDensity::compact;
+    h.inputs.ports.displayFields = {true, true, true, false, true, true, true, true, true};
     h.apply();
     shoot(h, QStringLiteral("ports-list-compact"));
 }
@@ -165,7 +165,7 @@ TEST(PopoverGallery, CompactRowsWithEveryField) {
 TEST(PopoverGallery, States) {
     {
         PopoverHarness h;
-        h.inputs.state = resultOf({}, kNow);
+        h.inputs.ports.state = resultOf({}, kNow);
         h.apply();
         shoot(h, QStringLiteral("empty"));
     }
@@ -173,14 +173,14 @@ TEST(PopoverGallery, States) {
         PopoverHarness h;
         auto r = resultOf({row(41, 5173, "/usr/bin/node")}, kNow);
         r.agentPresence.entries.push_back({{{100, 1, 0}, AgentKind::claude}, AgentKind::claude, {}, {}, {}});
-        h.inputs.state = r;
-        h.inputs.filter = FilterCategory::claude;
+        h.inputs.ports.state = r;
+        h.inputs.ports.filter = FilterCategory::claude;
         h.apply();
         shoot(h, QStringLiteral("agent-session"));
     }
     {
         PopoverHarness h;
-        h.inputs.state = PortsFailed{"No process could be listed: /proc is not readable."};
+        h.inputs.ports.state = PortsFailed{"No process could be listed: /proc is not readable."};
         h.apply();
         shoot(h, QStringLiteral("error"));
     }
@@ -189,7 +189,7 @@ TEST(PopoverGallery, States) {
 TEST(PopoverGallery, KillCardAndBanner) {
     {
         PopoverHarness h;
-        h.inputs.state = variedRows(h.inputs);
+        h.inputs.ports.state = variedRows(h.inputs);
         h.apply();
         h.show();
         h.key(Qt::Key_K);
@@ -197,8 +197,8 @@ TEST(PopoverGallery, KillCardAndBanner) {
     }
     {
         PopoverHarness h;
-        h.inputs.state = variedRows(h.inputs);
-        h.inputs.killNotice =
+        h.inputs.ports.state = variedRows(h.inputs);
+        h.inputs.stops.notice =
             "node (PID 41) is protected: it is this computer's login shell. Nothing was signaled. A long notice keeps "
             "going so that it wraps over more than three lines of the banner, and whatever does not fit is in the "
             "tooltip instead, where all of it can be read at once without widening the panel at all.";

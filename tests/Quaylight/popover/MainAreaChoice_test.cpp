@@ -82,8 +82,8 @@ TEST(MainAreaChoice, WhatTheListenerBodyShows) {
         ScanResult result;
         result.listeners = c.listeners;
         PopoverInputs inputs;
-        inputs.filter = c.filter;
-        inputs.searchText = c.search;
+        inputs.ports.filter = c.filter;
+        inputs.ports.searchText = c.search;
         const ListenerListModel model = listModelFor(result, inputs);
         const ListenerBodyChoice body = listenerBodyChoice(c.mode, c.loaded ? &model : nullptr, result.agentPresence,
                                                            c.exactScope, c.filter, c.search);

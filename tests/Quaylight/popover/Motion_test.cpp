@@ -50,7 +50,7 @@ int edgeAlpha(PopoverRootView& root) {
 
 TEST(PopoverMotion, TheContentScalesAndRisesWithTheRevealsProgress) {
     PopoverHarness h;
-    h.inputs.state = resultOf({makeListener(10, 3000)});
+    h.inputs.ports.state = resultOf({makeListener(10, 3000)});
     h.apply();
     h.show();
     auto* effect = h.root->revealEffect();
@@ -77,7 +77,7 @@ TEST(PopoverMotion, TheContentScalesAndRisesWithTheRevealsProgress) {
 TEST(PopoverMotion, WithReducedMotionTheContentNeverMoves) {
     PopoverHarness h;
     installReduceMotion(&h.window, std::make_shared<FakeReduceMotion>(true));
-    h.inputs.state = resultOf({makeListener(10, 3000)});
+    h.inputs.ports.state = resultOf({makeListener(10, 3000)});
     h.apply();
     h.show();
     h.root->setRevealProgress(0);
@@ -94,11 +94,11 @@ QVariantAnimation* cardFade(PopoverHarness& h) {
 
 TEST(PopoverMotion, TheCardFadesInAndOutOverAFifthOfASecond) {
     PopoverHarness h;
-    h.inputs.state = resultOf({makeListener(10, 3000)});
+    h.inputs.ports.state = resultOf({makeListener(10, 3000)});
     h.apply();
     h.show();
     auto* overlay = h.root->overlay();
-    h.update([](PopoverInputs& i) { i.pending.stopVisible = StopVisibleRequest{"x", 1, {}}; });
+    h.update([](PopoverInputs& i) { i.stops.pending.stopVisible = StopVisibleRequest{"x", 1, {}}; });
     auto* fade = cardFade(h);
     ASSERT_NE(fade, nullptr);
     EXPECT_EQ(fade->duration(), 160);
@@ -126,7 +126,7 @@ TEST(PopoverMotion, TheCardFadesInAndOutOverAFifthOfASecond) {
     EXPECT_FALSE(overlay->isVisible());
 
     // A card asked for again comes back from wherever the fade stood.
-    h.update([](PopoverInputs& i) { i.pending.stopVisible = StopVisibleRequest{"x", 1, {}}; });
+    h.update([](PopoverInputs& i) { i.stops.pending.stopVisible = StopVisibleRequest{"x", 1, {}}; });
     EXPECT_TRUE(overlay->isVisible());
     EXPECT_FALSE(overlay->testAttribute(Qt::WA_TransparentForMouseEvents));
     fade->setCurrentTime(160);
@@ -137,7 +137,7 @@ TEST(PopoverMotion, TheRowsHoverFillEasesInAndOut) {
     for (bool reduce : {false, true}) {
         PopoverHarness h;
         installReduceMotion(&h.window, std::make_shared<FakeReduceMotion>(reduce));
-        h.inputs.state = resultOf({makeListener(10, 3000), makeListener(11, 4000)});
+        h.inputs.ports.state = resultOf({makeListener(10, 3000), makeListener(11, 4000)});
         h.apply();
         h.show();
         auto* row = h.list()->row(h.rowIDs()[1]);  // not the selected one

@@ -81,7 +81,7 @@ TEST(PopoverAccessibility, RowTooltipKeepsOneSafeLinePerFactAndReadsPlain) {
     l.classification.framework = Framework::vite;
     l.classification.confidence = Confidence::high;
     l.project = ListenerProject{"proj\ngit<b>", std::nullopt};
-    h.inputs.state = resultOf({l});
+    h.inputs.ports.state = resultOf({l});
     h.apply();
     auto* row = h.list()->row(l.id());
     const QString expected = QStringLiteral("PID 10\n") + QString::fromStdString(*l.openableURL()) +
@@ -114,7 +114,7 @@ TEST(PopoverAccessibility, RowTooltipKeepsOneSafeLinePerFactAndReadsPlain) {
 
 TEST(PopoverAccessibility, TheSelectedRowIsASelectedListItemFocusedWhileTheListHasTheKeys) {
     PopoverHarness h;
-    h.inputs.state = resultOf({webRow(10, 3000), webRow(11, 4000), webRow(12, 5000)});
+    h.inputs.ports.state = resultOf({webRow(10, 3000), webRow(11, 4000), webRow(12, 5000)});
     h.apply();
     h.show();
     const auto ids = h.rowIDs();
@@ -149,7 +149,7 @@ TEST(PopoverAccessibility, AStoppedRowsSelectionMovesToTheFirstRowAndTheListScro
     PopoverHarness h;
     installReduceMotion(&h.window, std::make_shared<FakeReduceMotion>(true));
     auto rows = manyRows(30);
-    h.inputs.state = resultOf(rows);
+    h.inputs.ports.state = resultOf(rows);
     h.apply();
     h.show();
     const auto ids = h.rowIDs();
@@ -159,10 +159,10 @@ TEST(PopoverAccessibility, AStoppedRowsSelectionMovesToTheFirstRowAndTheListScro
     EXPECT_FALSE(inView(h, ids.front()));
     // k, Return: the stopped row leaves the next scan.
     h.key(Qt::Key_K);
-    ASSERT_TRUE(h.inputs.pending.kill);
+    ASSERT_TRUE(h.inputs.stops.pending.kill);
     h.key(Qt::Key_Return);
     rows.pop_back();
-    h.update([&](PopoverInputs& i) { i.state = resultOf(rows); });
+    h.update([&](PopoverInputs& i) { i.ports.state = resultOf(rows); });
     EXPECT_EQ(h.root->selectedListenerID(), ids.front());
     EXPECT_TRUE(inView(h, ids.front()));
 }
@@ -171,7 +171,7 @@ TEST(PopoverAccessibility, ReopeningKeepsASelectionThatIsStillListedAndInView) {
     PopoverHarness h;
     installReduceMotion(&h.window, std::make_shared<FakeReduceMotion>(true));
     const auto rows = manyRows(30);
-    h.inputs.state = resultOf(rows);
+    h.inputs.ports.state = resultOf(rows);
     h.apply();
     h.show();
     const auto ids = h.rowIDs();
@@ -180,8 +180,8 @@ TEST(PopoverAccessibility, ReopeningKeepsASelectionThatIsStillListedAndInView) {
     const int scrolled = h.list()->verticalScrollBar()->value();
     EXPECT_GT(scrolled, 0);
     // Escape, reopen: every opening scans afresh, and the list shows the loading state first.
-    h.update([](PopoverInputs& i) { i.state = PortsLoading{}; });
-    h.update([&](PopoverInputs& i) { i.state = resultOf(rows); });
+    h.update([](PopoverInputs& i) { i.ports.state = PortsLoading{}; });
+    h.update([&](PopoverInputs& i) { i.ports.state = resultOf(rows); });
     EXPECT_EQ(h.root->selectedListenerID(), ids[25]);
     EXPECT_EQ(h.list()->verticalScrollBar()->value(), scrolled);
     EXPECT_TRUE(inView(h, ids[25]));
@@ -192,10 +192,10 @@ TEST(PopoverAccessibility, ReopeningKeepsASelectionThatIsStillListedAndInView) {
 
     // Listed again in another order (largest memory first), the kept selection is brought
     // into view.
-    h.update([](PopoverInputs& i) { i.state = PortsLoading{}; });
+    h.update([](PopoverInputs& i) { i.ports.state = PortsLoading{}; });
     h.update([&](PopoverInputs& i) {
-        i.sortMode = ListenerSortMode::memory;
-        i.state = resultOf(rows);
+        i.ports.sortMode = ListenerSortMode::memory;
+        i.ports.state = resultOf(rows);
     });
     ASSERT_EQ(h.rowIDs().front(), ids.back());
     EXPECT_EQ(h.root->selectedListenerID(), ids[25]);
@@ -218,7 +218,7 @@ TEST(PopoverAccessibility, TheSelectionStaysInViewWhenTheRowsOrTheirOrderChange)
         return [&rows, edit](PopoverHarness& h) {
             auto changed = rows;
             edit(changed);
-            h.update([&](PopoverInputs& i) { i.state = resultOf(changed); });
+            h.update([&](PopoverInputs& i) { i.ports.state = resultOf(changed); });
         };
     };
     struct Case {
@@ -229,17 +229,17 @@ TEST(PopoverAccessibility, TheSelectionStaysInViewWhenTheRowsOrTheirOrderChange)
     const Case cases[] = {
         {"a search narrows, then widens",
          [](PopoverHarness& h) {
-             h.update([](PopoverInputs& i) { i.searchText = "312"; });
-             h.update([](PopoverInputs& i) { i.searchText.clear(); });
+             h.update([](PopoverInputs& i) { i.ports.searchText = "312"; });
+             h.update([](PopoverInputs& i) { i.ports.searchText.clear(); });
          },
          false},
         {"the agents chip, then all again",
          [](PopoverHarness& h) {
-             h.update([](PopoverInputs& i) { i.filter = FilterCategory::agents; });
-             h.update([](PopoverInputs& i) { i.filter = FilterCategory::all; });
+             h.update([](PopoverInputs& i) { i.ports.filter = FilterCategory::agents; });
+             h.update([](PopoverInputs& i) { i.ports.filter = FilterCategory::all; });
          },
          false},
-        {"sorted by memory", [](PopoverHarness& h) { h.update([](PopoverInputs& i) { i.sortMode = ListenerSortMode::memory; }); },
+        {"sorted by memory", [](PopoverHarness& h) { h.update([](PopoverInputs& i) { i.ports.sortMode = ListenerSortMode::memory; }); },
          true},
         {"twenty new ports above", then([](std::vector<PortListener>& r) {
              for (int i = 0; i < 20; ++i) r.push_back(webRow(900 + i, 2000 + i));
@@ -255,7 +255,7 @@ TEST(PopoverAccessibility, TheSelectionStaysInViewWhenTheRowsOrTheirOrderChange)
         SCOPED_TRACE(c.change);
         PopoverHarness h;
         installReduceMotion(&h.window, std::make_shared<FakeReduceMotion>(true));
-        h.inputs.state = resultOf(rows);
+        h.inputs.ports.state = resultOf(rows);
         h.apply();
         h.show();
         const std::string selected = rows[120].id();
@@ -279,7 +279,7 @@ TEST(PopoverAccessibility, AScanOfTheSameRowsLeavesTheWheelsScroll) {
     PopoverHarness h;
     installReduceMotion(&h.window, std::make_shared<FakeReduceMotion>(true));
     auto rows = manyRows(200);
-    h.inputs.state = resultOf(rows);
+    h.inputs.ports.state = resultOf(rows);
     h.apply();
     h.show();
     auto* viewport = h.list()->viewport();
@@ -291,8 +291,8 @@ TEST(PopoverAccessibility, AScanOfTheSameRowsLeavesTheWheelsScroll) {
     ASSERT_FALSE(inView(h, h.rowIDs().front()));
     for (auto& row : rows) row.process.edit().residentMemoryBytes = *row.process->residentMemoryBytes + 4096;
     h.update([&](PopoverInputs& i) {
-        i.state = resultOf(rows);
-        i.activityByID[rows[3].id()] = ActivityLevel::high;
+        i.ports.state = resultOf(rows);
+        i.ports.activityByID[rows[3].id()] = ActivityLevel::high;
     });
     EXPECT_EQ(h.list()->verticalScrollBar()->value(), scrolled);
 }
@@ -315,26 +315,26 @@ TEST(PopoverAccessibility, AfterTheFirstRunTheKeysGoToTheList) {
     PopoverHarness h;
     h.inputs.launchAtLoginOfferCompleted = false;
     h.inputs.onboardingComplete = false;
-    h.inputs.state = resultOf({webRow(10, 3000), webRow(11, 4000)});
+    h.inputs.ports.state = resultOf({webRow(10, 3000), webRow(11, 4000)});
     h.apply();
     h.show();
     finishFirstRun(h);
     EXPECT_TRUE(h.list()->hasFocus());
     EXPECT_FALSE(h.root->searchBar()->searchField()->hasFocus());
     h.key(Qt::Key_K);
-    EXPECT_TRUE(h.inputs.pending.kill);
-    EXPECT_EQ(h.inputs.searchText, "");
+    EXPECT_TRUE(h.inputs.stops.pending.kill);
+    EXPECT_EQ(h.inputs.ports.searchText, "");
 
     // The first scan starts only once the first run is over: the loading page takes the
     // keys meanwhile, and hands them to the list, not to the search field.
     PopoverHarness later;
     later.inputs.launchAtLoginOfferCompleted = false;
     later.inputs.onboardingComplete = false;
-    later.inputs.state = PortsLoading{};
+    later.inputs.ports.state = PortsLoading{};
     later.apply();
     later.show();
     finishFirstRun(later);
-    later.update([](PopoverInputs& i) { i.state = resultOf({webRow(10, 3000), webRow(11, 4000)}); });
+    later.update([](PopoverInputs& i) { i.ports.state = resultOf({webRow(10, 3000), webRow(11, 4000)}); });
     QApplication::processEvents();
     EXPECT_TRUE(later.list()->hasFocus());
     EXPECT_FALSE(later.root->searchBar()->searchField()->hasFocus());
@@ -342,7 +342,7 @@ TEST(PopoverAccessibility, AfterTheFirstRunTheKeysGoToTheList) {
 
 TEST(PopoverAccessibility, TheListTakesTheKeysOnEachOpeningUnlessTheUserChoseTheSearchField) {
     PopoverHarness h;
-    h.inputs.state = resultOf({webRow(10, 3000), webRow(11, 4000)});
+    h.inputs.ports.state = resultOf({webRow(10, 3000), webRow(11, 4000)});
     h.inputs.panelMode = PanelMode::agents;
     h.apply();
     h.show();
@@ -361,7 +361,7 @@ TEST(PopoverAccessibility, TheListTakesTheKeysOnEachOpeningUnlessTheUserChoseThe
 TEST(PopoverAccessibility, AnOpenRowMenusHighlightedEntryHasTheFocus) {
     PopoverHarness h;
     const auto row = webRow(10, 3000);
-    h.inputs.state = resultOf({row});
+    h.inputs.ports.state = resultOf({row});
     h.apply();
     h.show();
     ListenerActionMenu* menu = h.openActionMenu(row.id());
@@ -393,13 +393,13 @@ std::vector<QObject*> accessibleOrder(QWidget* parent) {
 
 TEST(PopoverAccessibility, RowsStayInScreenOrderForAssistiveTechnologies) {
     PopoverHarness h;
-    h.inputs.state = resultOf({webRow(10, 3000), webRow(11, 4000), webRow(12, 5000), webRow(13, 6000)});
+    h.inputs.ports.state = resultOf({webRow(10, 3000), webRow(11, 4000), webRow(12, 5000), webRow(13, 6000)});
     h.apply();
     h.show();
     // A search narrows the list to one row, then widens it again: the others come back new.
-    h.update([](PopoverInputs& i) { i.searchText = "5000"; });
+    h.update([](PopoverInputs& i) { i.ports.searchText = "5000"; });
     ASSERT_EQ(h.rowIDs().size(), 1u);
-    h.update([](PopoverInputs& i) { i.searchText.clear(); });
+    h.update([](PopoverInputs& i) { i.ports.searchText.clear(); });
     const auto ids = h.rowIDs();
     ASSERT_EQ(ids.size(), 4u);
     QApplication::processEvents();
@@ -417,7 +417,7 @@ TEST(PopoverAccessibility, RowsStayInScreenOrderForAssistiveTechnologies) {
 
 TEST(PopoverAccessibility, AgentRowsStayInScreenOrderForAssistiveTechnologies) {
     PopoverHarness h;
-    h.inputs.state = resultOf({webRow(10, 3000)});
+    h.inputs.ports.state = resultOf({webRow(10, 3000)});
     for (const char* project : {"alpha", "beta", "gamma"}) {
         auto session = test::bareSession(project);
         session.projectName = project;
@@ -427,8 +427,8 @@ TEST(PopoverAccessibility, AgentRowsStayInScreenOrderForAssistiveTechnologies) {
     h.inputs.panelMode = PanelMode::agents;
     h.apply();
     h.show();
-    h.update([](PopoverInputs& i) { i.searchText = "beta"; });
-    h.update([](PopoverInputs& i) { i.searchText.clear(); });
+    h.update([](PopoverInputs& i) { i.ports.searchText = "beta"; });
+    h.update([](PopoverInputs& i) { i.ports.searchText.clear(); });
     QApplication::processEvents();
     auto* section = h.root->agentList()->section("host:unknown");
     ASSERT_NE(section, nullptr);

@@ -33,7 +33,7 @@ ScanResult rows(int count) {
 
 TEST(PopoverActionMenu, KillThroughTheCard) {
     PopoverHarness h;
-    h.inputs.state = rows(3);
+    h.inputs.ports.state = rows(3);
     h.apply();
     h.show();
     const auto ids = h.rowIDs();
@@ -47,8 +47,8 @@ TEST(PopoverActionMenu, KillThroughTheCard) {
     QApplication::processEvents();
     EXPECT_EQ(h.root->expandedActionsListenerID(), std::nullopt);
     EXPECT_FALSE(h.root->actionMenu());
-    ASSERT_TRUE(h.inputs.pending.kill);
-    EXPECT_EQ(h.inputs.pending.kill->pid, 11);
+    ASSERT_TRUE(h.inputs.stops.pending.kill);
+    EXPECT_EQ(h.inputs.stops.pending.kill->pid, 11);
     EXPECT_TRUE(h.root->overlay()->isPresented());
     EXPECT_TRUE(h.confirmed.empty());  // nothing signalled before the card is confirmed
     h.key(Qt::Key_Return);
@@ -57,7 +57,7 @@ TEST(PopoverActionMenu, KillThroughTheCard) {
 
 TEST(PopoverActionMenu, ForceKillAndOpenAndEscape) {
     PopoverHarness h;
-    h.inputs.state = rows(3);
+    h.inputs.ports.state = rows(3);
     h.apply();
     h.show();
     const auto ids = h.rowIDs();
@@ -65,9 +65,9 @@ TEST(PopoverActionMenu, ForceKillAndOpenAndEscape) {
     ASSERT_TRUE(menu);
     h.highlightMenuItem(menu, "Force Kill\u2026");
     h.key(Qt::Key_Return);
-    ASSERT_TRUE(h.inputs.pending.forceKill);
+    ASSERT_TRUE(h.inputs.stops.pending.forceKill);
     h.key(Qt::Key_Escape);
-    EXPECT_FALSE(h.inputs.pending.any());
+    EXPECT_FALSE(h.inputs.stops.pending.any());
 
     menu = h.openActionMenu(ids[2]);
     ASSERT_TRUE(menu);
@@ -85,7 +85,7 @@ TEST(PopoverActionMenu, ForceKillAndOpenAndEscape) {
 
 TEST(PopoverActionMenu, PoolOffersOnlyStopPool) {
     PopoverHarness h;
-    h.inputs.state = resultOf({makePoolListener(20, 8000, 3, ProcessIdentity{19, 1000})});
+    h.inputs.ports.state = resultOf({makePoolListener(20, 8000, 3, ProcessIdentity{19, 1000})});
     h.apply();
     h.show();
     auto* menu = h.openActionMenu(h.rowIDs()[0]);
@@ -98,7 +98,7 @@ TEST(PopoverActionMenu, PoolOffersOnlyStopPool) {
 
 TEST(PopoverActionMenu, StaysWholeInsideThePanelUnderTheCard) {
     PopoverHarness h;
-    h.inputs.state = rows(12);
+    h.inputs.ports.state = rows(12);
     h.apply();
     h.show();
     const auto ids = h.rowIDs();
@@ -112,7 +112,7 @@ TEST(PopoverActionMenu, StaysWholeInsideThePanelUnderTheCard) {
     EXPECT_LT(children.indexOf(menu), children.indexOf(h.root->overlay()));
     test::saveToGallery(test::render(*h.root, 2.0), QStringLiteral("ports-action-menu"));
     // A card closes the menu.
-    h.update([](PopoverInputs& i) { i.pending.stopVisible = StopVisibleRequest{"x", 1, {}}; });
+    h.update([](PopoverInputs& i) { i.stops.pending.stopVisible = StopVisibleRequest{"x", 1, {}}; });
     QApplication::processEvents();
     EXPECT_FALSE(h.root->actionMenu());
 }

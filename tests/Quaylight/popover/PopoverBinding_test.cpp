@@ -110,7 +110,7 @@ TEST(PopoverBinding, TheContentFollowsTheRevealsProgress) {
 
 TEST(PopoverBinding, FramesBecomeRowsAndEqualFramesChangeNothing) {
     BoundPopover p;
-    EXPECT_EQ(p.binding->currentInputs().state.index(), 0u);  // loading
+    EXPECT_EQ(p.binding->currentInputs().ports.state.index(), 0u);  // loading
     p.frame(resultOf({row(10, 3000), row(11, 4000)}));
     ASSERT_EQ(p.list()->rowOrder().size(), 2u);
     auto* first = p.list()->row(row(10, 3000).id());
@@ -133,7 +133,7 @@ ScanResult scannedAt(ScanResult result, std::int64_t seconds) {
 }
 
 WallTime shownScanTime(const BoundPopover& p) {
-    return std::get<ScanResult>(p.binding->root()->inputs().state).scannedAt;
+    return std::get<ScanResult>(p.binding->root()->inputs().ports.state).scannedAt;
 }
 
 TEST(PopoverBinding, ARescanThatFindsTheSameReachesTheViewOnlyWhereItsTimeShows) {

@@ -1,7 +1,7 @@
 #pragma once
-// A stand-in owner for the popover in tests: it holds the inputs, applies every command to
-// them as the view model would, and hands the new inputs back to the real PopoverRootView.
-// Confirmations run the given stop functions at once (the application runs them as tasks).
+// A stand-in owner for the popover in tests: it holds the inputs, fakes the three parts'
+// actions and the shell's commands by applying each to them as the application would, and
+// hands the new inputs back to the real PopoverRootView.
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -36,6 +36,49 @@ protected:
     }
 };
 
+struct PopoverHarness;
+
+// The fakes of the three parts' actions: each applies the change to the harness's inputs as
+// the part would, or records the call.
+struct FakePortsActions : PortsActions {
+    PopoverHarness& h;
+    explicit FakePortsActions(PopoverHarness& harness) : h(harness) {}
+    void setSearchText(std::string text) override;
+    void chooseFilter(FilterCategory filter) override;
+    void setFilter(FilterCategory filter) override;
+    void setSortMode(ListenerSortMode mode) override;
+    void clearExactScope() override;
+    void focusHost(const PortListener& listener) override;
+};
+
+// Confirmations run the harness's stop functions at once (the application runs them as tasks).
+struct FakeStopActions : StopActions {
+    PopoverHarness& h;
+    explicit FakeStopActions(PopoverHarness& harness) : h(harness) {}
+    void setPending(PendingStops pending) override;
+    void confirmKill(const KillRequest& r) override;
+    void confirmForceKill(const ForceKillRequest& r) override;
+    void confirmStopPool(const StopPoolRequest& r) override;
+    void confirmStopVisible(const StopVisibleRequest& r) override;
+    void confirmStopAgent(const StopAgentRequest& r) override;
+    void dismissNotice() override;
+    void requestStopAgent(const AgentSessionSnapshot& s) override;
+
+private:
+    // Records the confirmation, drops its card, and runs the harness's stop if it has one.
+    template <class Request>
+    void confirm(const char* what, const Request& r, std::optional<Request> PendingStops::*pending,
+                 const std::function<std::optional<std::string>(const Request&)>& stop);
+};
+
+struct FakeAgentsActions : AgentsActions {
+    PopoverHarness& h;
+    explicit FakeAgentsActions(PopoverHarness& harness) : h(harness) {}
+    void setFilter(AgentProviderFilter filter) override;
+    void setExpandedRowKey(std::optional<std::string> rowKey) override;
+    void focusAgentHost(const AgentSessionSnapshot& s) override;
+};
+
 struct PopoverHarness {
     PopoverInputs inputs;
     std::vector<std::string> opened;
@@ -58,6 +101,9 @@ struct PopoverHarness {
     std::function<std::optional<StopAgentRequest>(const AgentSessionSnapshot&)> stopAgentRequest;
     std::function<void()> rescan;  // after a confirmed stop
 
+    FakePortsActions portsActions{*this};
+    FakeStopActions stopActions{*this};
+    FakeAgentsActions agentsActions{*this};
     KeyRecorder window;
     PopoverRootView* root = nullptr;
 
@@ -65,68 +111,17 @@ struct PopoverHarness {
         inputs.launchAtLoginOfferCompleted = true;
         inputs.onboardingComplete = true;
         inputs.context = {1, 501};
-        inputs.displayFields = {true, true, true, false, true, true, true, true, false};
+        inputs.ports.displayFields = {true, true, true, false, true, true, true, true, false};
         PopoverCommands c;
-        c.setSearchText = [this](std::string text) { update([&](PopoverInputs& i) { i.searchText = text; }); };
-        c.setFilter = [this](FilterCategory f) { update([&](PopoverInputs& i) { i.filter = f; }); };
-        c.persistLastUsedFilter = [this] { ++filterPersists; };
-        c.setSortMode = [this](ListenerSortMode m) { update([&](PopoverInputs& i) { i.sortMode = m; }); };
-        c.clearExactScope = [this] { update([](PopoverInputs& i) { i.exactAgentScope.reset(); }); };
         c.selectPanelMode = [this](PanelMode m) {
             update([&](PopoverInputs& i) {
                 i.panelMode = m;
-                if (m == PanelMode::ports) i.expandedAgentRowKey.reset();
+                if (m == PanelMode::ports) i.agentsTab.expandedRowKey.reset();
             });
         };
-        c.setExpandedAgentRow = [this](std::optional<std::string> rowKey) {
-            update([&](PopoverInputs& i) { i.expandedAgentRowKey = std::move(rowKey); });
-        };
-        c.setPending = [this](PendingStops p) { update([&](PopoverInputs& i) { i.pending = p; }); };
-        c.confirmKill = [this](KillRequest r) {
-            confirmed.push_back("kill " + r.id);
-            update([](PopoverInputs& i) {
-                i.pending.kill.reset();
-                i.killNotice.reset();
-            });
-            if (kill) {
-                auto notice = kill(r);
-                update([&](PopoverInputs& i) { i.killNotice = notice; });
-                if (rescan) rescan();
-            }
-        };
-        c.confirmForceKill = [this](ForceKillRequest r) {
-            confirmed.push_back("force " + r.id);
-            update([](PopoverInputs& i) { i.pending.forceKill.reset(); });
-            if (forceKill) afterStop(forceKill(r));
-        };
-        c.confirmStopPool = [this](StopPoolRequest r) {
-            confirmed.push_back("pool " + r.id);
-            update([](PopoverInputs& i) { i.pending.stopPool.reset(); });
-            if (stopPool) afterStop(stopPool(r));
-        };
-        c.confirmStopVisible = [this](StopVisibleRequest r) {
-            confirmed.push_back("visible " + r.id);
-            update([](PopoverInputs& i) { i.pending.stopVisible.reset(); });
-            if (stopVisible) {
-                auto notice = stopVisible(r);
-                update([&](PopoverInputs& i) { i.killNotice = notice; });
-                if (rescan) rescan();
-            }
-        };
-        c.setAgentFilter = [this](AgentProviderFilter f) { update([&](PopoverInputs& i) { i.agentFilter = f; }); };
-        c.requestStopAgent = [this](const AgentSessionSnapshot& s) {
-            agentCalls.push_back("stop agent " + s.rowKey());
-            if (auto request = stopAgentRequest ? stopAgentRequest(s) : std::nullopt)
-                update([&](PopoverInputs& i) { i.pending.stopAgent = request; });
-        };
-        c.confirmStopAgent = [this](StopAgentRequest r) {
-            confirmed.push_back("agent " + r.id);
-            update([](PopoverInputs& i) { i.pending.stopAgent.reset(); });
-        };
-        c.focusAgentHost = [this](const AgentSessionSnapshot& s) { agentCalls.push_back("focus " + s.rowKey()); };
         c.viewRelatedPorts = [this](const ExactAgentPortScope& scope) {
             update([&](PopoverInputs& i) {
-                i.exactAgentScope = scope.identity;
+                i.ports.exactAgentScope = scope;
                 i.panelMode = PanelMode::ports;
             });
         };
@@ -134,22 +129,22 @@ struct PopoverHarness {
         c.connectProvider = [this](AgentKind k) { agentCalls.push_back("connect " + std::string(rawValue(k))); };
         c.retryReceiver = [this] { agentCalls.push_back("retry"); };
         c.now = [this] { return inputs.now; };
-        c.dismissKillNotice = [this] { update([](PopoverInputs& i) { i.killNotice.reset(); }); };
         c.dismissActionNotice = [this] { update([](PopoverInputs& i) { i.actionNotice.reset(); }); };
         c.openURL = [this](const std::string& url) {
             opened.push_back(url);
             return openSucceeds;
         };
-        c.focusHost = [this](const PortListener& l) { focused.push_back(l.id()); };
-        c.autoCloseAfterOpening = [this] { return autoClose; };
+        c.closeAfterOpening = [this] {
+            if (autoClose) ++dismissals;
+        };
         c.requestScan = [this] { ++scans; };
-        c.dismissPanel = [this] { ++dismissals; };
         c.quit = [this] { ++quits; };
         c.completeLaunchAtLoginOffer = [this](bool) {
             update([](PopoverInputs& i) { i.launchAtLoginOfferCompleted = true; });
         };
         c.completeWalkthrough = [this] { update([](PopoverInputs& i) { i.onboardingComplete = true; }); };
-        root = new PopoverRootView(std::move(c), &window, firstRunTestPages());
+        root = new PopoverRootView(PopoverActions{portsActions, stopActions, agentsActions}, std::move(c), &window,
+                                   firstRunTestPages());
         window.resize(PopoverRootView::width, PopoverRootView::height);
     }
 
@@ -160,7 +155,7 @@ struct PopoverHarness {
     void apply() { root->apply(inputs); }
     // A stop that ran: its notice shows, and the list is scanned again.
     void afterStop(std::optional<std::string> notice) {
-        update([&](PopoverInputs& i) { i.killNotice = std::move(notice); });
+        update([&](PopoverInputs& i) { i.stops.notice = std::move(notice); });
         if (rescan) rescan();
     }
 
@@ -201,5 +196,71 @@ struct PopoverHarness {
             key(Qt::Key_Down);
     }
 };
+
+inline void FakePortsActions::setSearchText(std::string text) {
+    h.update([&](PopoverInputs& i) { i.ports.searchText = text; });
+}
+inline void FakePortsActions::chooseFilter(FilterCategory filter) {
+    setFilter(filter);
+    ++h.filterPersists;
+}
+inline void FakePortsActions::setFilter(FilterCategory filter) {
+    h.update([&](PopoverInputs& i) { i.ports.filter = filter; });
+}
+inline void FakePortsActions::setSortMode(ListenerSortMode mode) {
+    h.update([&](PopoverInputs& i) { i.ports.sortMode = mode; });
+}
+inline void FakePortsActions::clearExactScope() {
+    h.update([](PopoverInputs& i) { i.ports.exactAgentScope.reset(); });
+}
+inline void FakePortsActions::focusHost(const PortListener& listener) { h.focused.push_back(listener.id()); }
+
+inline void FakeStopActions::setPending(PendingStops pending) {
+    h.update([&](PopoverInputs& i) { i.stops.pending = pending; });
+}
+inline void FakeStopActions::confirmKill(const KillRequest& r) {
+    h.confirmed.push_back("kill " + r.id);
+    h.update([](PopoverInputs& i) {
+        i.stops.pending.kill.reset();
+        i.stops.notice.reset();
+    });
+    if (h.kill) h.afterStop(h.kill(r));
+}
+template <class Request>
+void FakeStopActions::confirm(const char* what, const Request& r, std::optional<Request> PendingStops::*pending,
+                              const std::function<std::optional<std::string>(const Request&)>& stop) {
+    h.confirmed.push_back(std::string(what) + " " + r.id);
+    h.update([&](PopoverInputs& i) { (i.stops.pending.*pending).reset(); });
+    if (stop) h.afterStop(stop(r));
+}
+inline void FakeStopActions::confirmForceKill(const ForceKillRequest& r) {
+    confirm("force", r, &PendingStops::forceKill, h.forceKill);
+}
+inline void FakeStopActions::confirmStopPool(const StopPoolRequest& r) {
+    confirm("pool", r, &PendingStops::stopPool, h.stopPool);
+}
+inline void FakeStopActions::confirmStopVisible(const StopVisibleRequest& r) {
+    confirm("visible", r, &PendingStops::stopVisible, h.stopVisible);
+}
+inline void FakeStopActions::confirmStopAgent(const StopAgentRequest& r) {
+    h.confirmed.push_back("agent " + r.id);
+    h.update([](PopoverInputs& i) { i.stops.pending.stopAgent.reset(); });
+}
+inline void FakeStopActions::dismissNotice() {
+    h.update([](PopoverInputs& i) { i.stops.notice.reset(); });
+}
+inline void FakeStopActions::requestStopAgent(const AgentSessionSnapshot& s) {
+    h.agentCalls.push_back("stop agent " + s.rowKey());
+    if (auto request = h.stopAgentRequest ? h.stopAgentRequest(s) : std::nullopt)
+        h.update([&](PopoverInputs& i) { i.stops.pending.stopAgent = request; });
+}
+
+inline void FakeAgentsActions::setFilter(AgentProviderFilter filter) {
+    h.update([&](PopoverInputs& i) { i.agentsTab.filter = filter; });
+}
+inline void FakeAgentsActions::setExpandedRowKey(std::optional<std::string> rowKey) {
+    h.update([&](PopoverInputs& i) { i.agentsTab.expandedRowKey = std::move(rowKey); });
+}
+inline void FakeAgentsActions::focusAgentHost(const AgentSessionSnapshot& s) { h.agentCalls.push_back("focus " + s.rowKey()); }
 
 }  // namespace quaylight::test

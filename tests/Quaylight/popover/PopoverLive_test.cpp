@@ -69,14 +69,14 @@ void wireRealStops(PopoverHarness& h, std::vector<std::int32_t> pids) {
         auto outcome = terminator.stopVisible(r);
         return outcome.skippedCount == 0 && outcome.failedCount == 0 ? std::nullopt : std::optional(outcome.message());
     };
-    h.rescan = [&h, pids] { h.update([&](PopoverInputs& i) { i.state = ownRows(pids); }); };
+    h.rescan = [&h, pids] { h.update([&](PopoverInputs& i) { i.ports.state = ownRows(pids); }); };
 }
 
 TEST(PopoverLive, KThenReturnEndsTheListedChild) {
     auto child = spawnOwnChild({"--listen", "127.0.0.1"});
     PopoverHarness h;
     wireRealStops(h, {child.pid()});
-    h.inputs.state = ownRows({child.pid()});
+    h.inputs.ports.state = ownRows({child.pid()});
     h.apply();
     h.show();
     ASSERT_EQ(h.rowIDs().size(), 1u);
@@ -86,21 +86,21 @@ TEST(PopoverLive, KThenReturnEndsTheListedChild) {
 
     // Escape and a click on the backdrop both leave it running.
     h.key(Qt::Key_K);
-    ASSERT_TRUE(h.inputs.pending.kill);
+    ASSERT_TRUE(h.inputs.stops.pending.kill);
     h.key(Qt::Key_Escape);
     QTest::mouseClick(h.list(), Qt::LeftButton);
     h.key(Qt::Key_K);
     QTest::mouseClick(h.root->overlay(), Qt::LeftButton, {}, QPoint(650, 30));
-    EXPECT_FALSE(h.inputs.pending.any());
+    EXPECT_FALSE(h.inputs.stops.pending.any());
     EXPECT_FALSE(hasEnded(child.pid()));
 
     h.key(Qt::Key_K);
-    ASSERT_TRUE(h.inputs.pending.kill);
-    EXPECT_EQ(h.inputs.pending.kill->pid, child.pid());
-    requireOwn(h.inputs.pending.kill->target);
+    ASSERT_TRUE(h.inputs.stops.pending.kill);
+    EXPECT_EQ(h.inputs.stops.pending.kill->pid, child.pid());
+    requireOwn(h.inputs.stops.pending.kill->target);
     h.key(Qt::Key_Return);
     EXPECT_TRUE(waitUntilEnded(child.pid()));
-    EXPECT_FALSE(h.inputs.killNotice) << *h.inputs.killNotice;
+    EXPECT_FALSE(h.inputs.stops.notice) << *h.inputs.stops.notice;
     EXPECT_TRUE(h.root->banner()->isHidden());
 }
 
@@ -114,7 +114,7 @@ TEST(PopoverLive, StopVisibleEndsTheSearchedChildrenAndSparesTheOther) {
     const std::vector<std::int32_t> pids{a1.pid(), a2.pid(), b.pid()};
     PopoverHarness h;
     wireRealStops(h, pids);
-    h.inputs.state = ownRows(pids);
+    h.inputs.ports.state = ownRows(pids);
     h.apply();
     h.show();
     ASSERT_EQ(h.rowIDs().size(), 3u);
@@ -122,13 +122,13 @@ TEST(PopoverLive, StopVisibleEndsTheSearchedChildrenAndSparesTheOther) {
     ASSERT_EQ(h.rowIDs().size(), 2u);
     ASSERT_TRUE(h.root->footer()->showsStopVisible());
     h.root->footer()->findChild<QAbstractButton*>()->click();  // "Stop Visible…" comes first
-    ASSERT_TRUE(h.inputs.pending.stopVisible);
-    EXPECT_EQ(h.inputs.pending.stopVisible->targetCount(), 2);
+    ASSERT_TRUE(h.inputs.stops.pending.stopVisible);
+    EXPECT_EQ(h.inputs.stops.pending.stopVisible->targetCount(), 2);
     h.key(Qt::Key_Return);
     EXPECT_TRUE(waitUntilEnded(a1.pid()));
     EXPECT_TRUE(waitUntilEnded(a2.pid()));
     EXPECT_FALSE(hasEnded(b.pid()));
-    EXPECT_FALSE(h.inputs.killNotice) << *h.inputs.killNotice;
+    EXPECT_FALSE(h.inputs.stops.notice) << *h.inputs.stops.notice;
 }
 
 bool endedBy(int status, int signal) { return WIFSIGNALED(status) && WTERMSIG(status) == signal; }
@@ -146,7 +146,7 @@ struct LivePanel {
             if (l.isWorkerPool() == pool) id = l.id();
         if (id.empty() || (!pool && rows.listeners.size() != 1))
             throw std::runtime_error("the scan did not find the child's row");
-        h.inputs.state = rows;
+        h.inputs.ports.state = rows;
         h.apply();
         h.show();
     }
@@ -164,25 +164,25 @@ TEST(PopoverLive, KillProcessFromTheRowMenuEndsTheChild) {
     auto child = spawnOwnChild({"--listen", "127.0.0.1"});
     LivePanel panel({child.pid()});
     panel.choose("Kill Process\u2026");
-    ASSERT_TRUE(panel.h.inputs.pending.kill);
-    EXPECT_EQ(panel.h.inputs.pending.kill->target, child.identity);
+    ASSERT_TRUE(panel.h.inputs.stops.pending.kill);
+    EXPECT_EQ(panel.h.inputs.stops.pending.kill->target, child.identity);
     EXPECT_FALSE(hasEnded(child.pid()));  // nothing before the card is confirmed
-    requireOwn(panel.h.inputs.pending.kill->target);
+    requireOwn(panel.h.inputs.stops.pending.kill->target);
     panel.h.key(Qt::Key_Return);
     EXPECT_TRUE(endedBy(child.process.finish(), SIGTERM));
-    EXPECT_FALSE(panel.h.inputs.killNotice) << *panel.h.inputs.killNotice;
+    EXPECT_FALSE(panel.h.inputs.stops.notice) << *panel.h.inputs.stops.notice;
 }
 
 TEST(PopoverLive, ForceKillFromTheRowMenuSendsSIGKILL) {
     auto child = spawnOwnChild({"--listen", "127.0.0.1"});
     LivePanel panel({child.pid()});
     panel.choose("Force Kill\u2026");
-    ASSERT_TRUE(panel.h.inputs.pending.forceKill);
-    EXPECT_EQ(panel.h.inputs.pending.forceKill->signalName, "SIGKILL");
-    requireOwn(panel.h.inputs.pending.forceKill->target);
+    ASSERT_TRUE(panel.h.inputs.stops.pending.forceKill);
+    EXPECT_EQ(panel.h.inputs.stops.pending.forceKill->signalName, "SIGKILL");
+    requireOwn(panel.h.inputs.stops.pending.forceKill->target);
     panel.h.key(Qt::Key_Return);
     EXPECT_TRUE(endedBy(child.process.finish(), SIGKILL));
-    EXPECT_FALSE(panel.h.inputs.killNotice) << *panel.h.inputs.killNotice;
+    EXPECT_FALSE(panel.h.inputs.stops.notice) << *panel.h.inputs.stops.notice;
 }
 
 TEST(PopoverLive, APoolRowOffersOnlyStopPoolAndConfirmingEndsThePool) {
@@ -202,14 +202,14 @@ TEST(PopoverLive, APoolRowOffersOnlyStopPoolAndConfirmingEndsThePool) {
     QApplication::processEvents();
 
     panel.choose("Stop Pool\u2026");
-    ASSERT_TRUE(panel.h.inputs.pending.stopPool);
-    EXPECT_EQ(panel.h.inputs.pending.stopPool->supervisor, supervisor.identity);
-    EXPECT_EQ(panel.h.inputs.pending.stopPool->poolSize, 3);
-    requireOwn(panel.h.inputs.pending.stopPool->supervisor);
+    ASSERT_TRUE(panel.h.inputs.stops.pending.stopPool);
+    EXPECT_EQ(panel.h.inputs.stops.pending.stopPool->supervisor, supervisor.identity);
+    EXPECT_EQ(panel.h.inputs.stops.pending.stopPool->poolSize, 3);
+    requireOwn(panel.h.inputs.stops.pending.stopPool->supervisor);
     panel.h.key(Qt::Key_Return);
     EXPECT_TRUE(endedBy(supervisor.process.finish(), SIGTERM));
     for (int worker : supervisor.workers) EXPECT_TRUE(waitUntilEnded(worker)) << worker;
-    EXPECT_FALSE(panel.h.inputs.killNotice) << *panel.h.inputs.killNotice;
+    EXPECT_FALSE(panel.h.inputs.stops.notice) << *panel.h.inputs.stops.notice;
 }
 
 }  // namespace

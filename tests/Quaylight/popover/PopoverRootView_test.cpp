@@ -47,7 +47,7 @@ TEST(PopoverRoot, RowsShowTheirTexts) {
     vite.agentOrigin = AgentKind::claude;
     auto everywhere = webRow(11, 8080, "/usr/bin/python3");
     everywhere.bindScope = BindScope::allInterfaces;
-    h.inputs.state = resultOf({vite, everywhere});
+    h.inputs.ports.state = resultOf({vite, everywhere});
     h.apply();
     ASSERT_EQ(h.rowIDs().size(), 2u);
     auto* row = h.list()->row(vite.id());
@@ -81,7 +81,7 @@ TEST(PopoverRoot, NamesFromOtherProgramsStayPlainText) {
     l.process.edit().executablePath.reset();
     l.process.edit().name = "<b>bold</b>\x1b[2J\xe2\x80\xae" "evil\xff";
     l.project = ListenerProject{"<img src=x>", std::nullopt};
-    h.inputs.state = resultOf({l});
+    h.inputs.ports.state = resultOf({l});
     h.apply();
     auto* row = h.list()->row(l.id());
     const QString title = titleOf(row);
@@ -97,11 +97,11 @@ TEST(PopoverRoot, NamesFromOtherProgramsStayPlainText) {
 TEST(PopoverRoot, HiddenRowsFieldsAndDensity) {
     PopoverHarness h;
     auto system = makeListener(20, 631, "/usr/sbin/cupsd", VisibilityClass::hiddenSystemBackground);
-    h.inputs.state = resultOf({webRow(10, 3000), system});
+    h.inputs.ports.state = resultOf({webRow(10, 3000), system});
     h.apply();
     EXPECT_EQ(h.rowIDs().size(), 1u);
     EXPECT_EQ(h.root->footer()->status(), QStringLiteral("1 system & background listener hidden"));
-    h.update([](PopoverInputs& i) { i.showSystem = true; });
+    h.update([](PopoverInputs& i) { i.ports.showSystem = true; });
     ASSERT_EQ(h.rowIDs().size(), 2u);
     EXPECT_EQ(h.rowIDs()[1], system.id());
     EXPECT_FALSE(h.list()->row(system.id())->findChild<QWidget*>(QStringLiteral("systemTag"))->isHidden());
@@ -111,8 +111,8 @@ TEST(PopoverRoot, HiddenRowsFieldsAndDensity) {
     EXPECT_FALSE(row->findChild<QWidget*>(QStringLiteral("portPill"))->isHidden());
     const int comfortable = row->sizeHint().height();
     h.update([](PopoverInputs& i) {
-        i.displayFields = {false, false, false, false, false, false, false, false, false};
-        i.rowDensity = DisplaySettings::RowDensity::compact;
+        i.ports.displayFields = {false, false, false, false, false, false, false, false, false};
+        i.ports.rowDensity = DisplaySettings::RowDensity::compact;
     });
     EXPECT_EQ(h.list()->row(webRow(10, 3000).id()), row);  // the same widget, changed in place
     EXPECT_TRUE(row->findChild<QWidget*>(QStringLiteral("portPill"))->isHidden());
@@ -140,8 +140,8 @@ protected:
 
 TEST(PopoverRoot, EqualFramesKeepTheRowsAndPaintNothing) {
     PopoverHarness h;
-    h.inputs.state = threeRows();
-    h.inputs.cpuPercentByID[webRow(10, 3000).id()] = 3;
+    h.inputs.ports.state = threeRows();
+    h.inputs.ports.cpuPercentByID[webRow(10, 3000).id()] = 3;
     h.apply();
     h.show();
     QTest::qWait(20);
@@ -168,7 +168,7 @@ TEST(PopoverRoot, EqualFramesKeepTheRowsAndPaintNothing) {
         EXPECT_EQ(before[i]->paintCount(), paints[i]) << i;
     }
     // A new CPU figure for one row repaints that row alone.
-    h.update([](PopoverInputs& i) { i.cpuPercentByID[webRow(10, 3000).id()] = 40; });
+    h.update([](PopoverInputs& i) { i.ports.cpuPercentByID[webRow(10, 3000).id()] = 40; });
     QTest::qWait(20);
     EXPECT_GT(before[0]->paintCount(), paints[0]);
     EXPECT_EQ(before[1]->paintCount(), paints[1]);
@@ -177,8 +177,8 @@ TEST(PopoverRoot, EqualFramesKeepTheRowsAndPaintNothing) {
 
 TEST(PopoverRoot, PulsesOnlyWhenRevealedWithKnownActivityAndMotionAndRepaintsOnlyTheLight) {
     PopoverHarness h;
-    h.inputs.state = threeRows();
-    h.inputs.activityByID[webRow(10, 3000).id()] = ActivityLevel::high;
+    h.inputs.ports.state = threeRows();
+    h.inputs.ports.activityByID[webRow(10, 3000).id()] = ActivityLevel::high;
     h.apply();
     h.show();
     h.apply();
@@ -225,7 +225,7 @@ TEST(ActivityPulseClock, HaloChangesAtMostOncePerStepOfASweep) {
 
 TEST(PopoverRoot, ArrowsWrapAndFollowVanishedRows) {
     PopoverHarness h;
-    h.inputs.state = threeRows();
+    h.inputs.ports.state = threeRows();
     h.apply();
     h.show();
     const auto ids = h.rowIDs();
@@ -239,12 +239,12 @@ TEST(PopoverRoot, ArrowsWrapAndFollowVanishedRows) {
     EXPECT_EQ(h.root->selectedListenerID(), ids[1]);
     EXPECT_TRUE(h.window.keys.empty());
     // The selected row vanishes: the selection goes back to the first row.
-    h.update([](PopoverInputs& i) { i.state = resultOf({webRow(10, 3000), webRow(12, 5000)}); });
+    h.update([](PopoverInputs& i) { i.ports.state = resultOf({webRow(10, 3000), webRow(12, 5000)}); });
     EXPECT_EQ(h.root->selectedListenerID(), ids[0]);
     // No rows: the key is ignored and reaches the window, the selection is none.
     h.update([](PopoverInputs& i) {
-        i.state = resultOf({webRow(10, 3000)});
-        i.searchText = "no-such-thing";
+        i.ports.state = resultOf({webRow(10, 3000)});
+        i.ports.searchText = "no-such-thing";
     });
     h.list()->setFocus();
     h.key(Qt::Key_Down);
@@ -256,8 +256,8 @@ TEST(PopoverRoot, LetterKeysActOrPassOn) {
     PopoverHarness h;
     auto pool = makePoolListener(20, 8000, 3, ProcessIdentity{19, 1019, 0});
     auto bare = makeListener(30, 70000);  // no address to open
-    h.inputs.state = resultOf({webRow(10, 3000), pool, bare});
-    h.inputs.focusLabelByID[webRow(10, 3000).id()] = "Code";
+    h.inputs.ports.state = resultOf({webRow(10, 3000), pool, bare});
+    h.inputs.ports.focusLabelByID[webRow(10, 3000).id()] = "Code";
     h.apply();
     h.show();
     h.list()->setFocus();
@@ -267,21 +267,21 @@ TEST(PopoverRoot, LetterKeysActOrPassOn) {
     EXPECT_EQ(h.focused.size(), 1u);
     h.key(Qt::Key_K, Qt::ControlModifier);  // Ctrl+K belongs to someone else
     h.key(Qt::Key_K, Qt::AltModifier);
-    EXPECT_FALSE(h.inputs.pending.any());
+    EXPECT_FALSE(h.inputs.stops.pending.any());
     EXPECT_EQ(h.window.keys, (std::vector<int>{Qt::Key_K, Qt::Key_K}));
     h.key(Qt::Key_K, Qt::ShiftModifier);
-    ASSERT_TRUE(h.inputs.pending.kill);
-    EXPECT_EQ(h.inputs.pending.kill->pid, 10);
+    ASSERT_TRUE(h.inputs.stops.pending.kill);
+    EXPECT_EQ(h.inputs.stops.pending.kill->pid, 10);
     h.key(Qt::Key_Escape);  // cancels the card
-    EXPECT_FALSE(h.inputs.pending.any());
+    EXPECT_FALSE(h.inputs.stops.pending.any());
     EXPECT_TRUE(h.list()->hasFocus());  // focus came back
 
     // On the pool's row K stops the pool.
     h.key(Qt::Key_Down);
     EXPECT_EQ(h.root->selectedListenerID(), h.rowIDs()[1]);
     h.key(Qt::Key_K);
-    EXPECT_TRUE(h.inputs.pending.stopPool);
-    EXPECT_FALSE(h.inputs.pending.kill);
+    EXPECT_TRUE(h.inputs.stops.pending.stopPool);
+    EXPECT_FALSE(h.inputs.stops.pending.kill);
     h.key(Qt::Key_Escape);
 
     // A row with no address and no focus label: o and t pass on.
@@ -297,7 +297,7 @@ TEST(PopoverRoot, LetterKeysActOrPassOn) {
 
 TEST(PopoverRoot, FocusMovesBetweenSearchAndList) {
     PopoverHarness h;
-    h.inputs.state = threeRows();
+    h.inputs.ports.state = threeRows();
     h.apply();
     h.show();
     QLineEdit* search = h.root->searchBar()->searchField();
@@ -309,11 +309,11 @@ TEST(PopoverRoot, FocusMovesBetweenSearchAndList) {
     h.key(Qt::Key_Backtab, Qt::ShiftModifier);
     EXPECT_TRUE(search->hasFocus());
     QTest::keyClicks(search, QStringLiteral("40"));
-    EXPECT_EQ(h.inputs.searchText, "40");
+    EXPECT_EQ(h.inputs.ports.searchText, "40");
     EXPECT_EQ(h.rowIDs().size(), 1u);
     EXPECT_EQ(h.root->countLabel()->text(), QStringLiteral("1 of 3"));
     h.key(Qt::Key_Return);  // neither clears nor moves focus
-    EXPECT_EQ(h.inputs.searchText, "40");
+    EXPECT_EQ(h.inputs.ports.searchText, "40");
     EXPECT_TRUE(search->hasFocus());
     h.key(Qt::Key_Down);
     EXPECT_TRUE(h.list()->hasFocus());
@@ -321,13 +321,13 @@ TEST(PopoverRoot, FocusMovesBetweenSearchAndList) {
 
 TEST(PopoverRoot, CardHoldsTheKeysAndClicksWhileItShows) {
     PopoverHarness h;
-    h.inputs.state = threeRows();
+    h.inputs.ports.state = threeRows();
     h.apply();
     h.show();
     QLineEdit* search = h.root->searchBar()->searchField();
     h.list()->setFocus();
     h.key(Qt::Key_K);
-    ASSERT_TRUE(h.inputs.pending.kill);
+    ASSERT_TRUE(h.inputs.stops.pending.kill);
     EXPECT_TRUE(h.root->overlay()->isPresented());
     EXPECT_EQ(h.root->overlay()->title(), QStringLiteral("Kill node (PID 10)?"));
     // Nothing beneath reacts: no typing into search, no arrow moves.
@@ -335,8 +335,8 @@ TEST(PopoverRoot, CardHoldsTheKeysAndClicksWhileItShows) {
     h.key(Qt::Key_Down);
     QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("zz"));
     EXPECT_EQ(h.root->selectedListenerID(), selected);
-    EXPECT_EQ(h.inputs.searchText, "");
-    EXPECT_EQ(h.inputs.pending.kill->pid, 10);
+    EXPECT_EQ(h.inputs.ports.searchText, "");
+    EXPECT_EQ(h.inputs.stops.pending.kill->pid, 10);
     h.key(Qt::Key_Return);
     EXPECT_EQ(h.confirmed, std::vector<std::string>{"kill " + webRow(10, 3000).id()});
     EXPECT_FALSE(h.root->overlay()->isPresented());
@@ -344,19 +344,19 @@ TEST(PopoverRoot, CardHoldsTheKeysAndClicksWhileItShows) {
 
     // From the search field: the card takes the keys, and gives focus back.
     search->setFocus();
-    h.update([](PopoverInputs& i) { i.pending.stopVisible = StopVisibleRequest{"x", 1, {}}; });
+    h.update([](PopoverInputs& i) { i.stops.pending.stopVisible = StopVisibleRequest{"x", 1, {}}; });
     h.key(Qt::Key_Escape);
-    EXPECT_FALSE(h.inputs.pending.any());
+    EXPECT_FALSE(h.inputs.stops.pending.any());
     EXPECT_TRUE(search->hasFocus());
     search->setFocus();
-    h.update([](PopoverInputs& i) { i.pending.stopVisible = StopVisibleRequest{"x", 1, {}}; });
+    h.update([](PopoverInputs& i) { i.stops.pending.stopVisible = StopVisibleRequest{"x", 1, {}}; });
     h.key(Qt::Key_Enter);
     EXPECT_EQ(h.confirmed.back(), "visible x");
 }
 
 TEST(PopoverRoot, WhileACardAsksNothingUnderItIsReachableForAScreenReader) {
     PopoverHarness h;
-    h.inputs.state = threeRows();
+    h.inputs.ports.state = threeRows();
     h.apply();
     h.show();
     h.list()->setFocus();
@@ -401,11 +401,11 @@ TEST(PopoverRoot, WhileACardAsksNothingUnderItIsReachableForAScreenReader) {
     EXPECT_TRUE(held->actionInterface()->actionNames().isEmpty());
     held->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
     EXPECT_FALSE(h.root->showSettings());
-    EXPECT_TRUE(h.inputs.pending.kill);
+    EXPECT_TRUE(h.inputs.stops.pending.kill);
 
     // Once the card goes, the column is back for the reader and the keys where they were.
     h.key(Qt::Key_Escape);
-    EXPECT_FALSE(h.inputs.pending.any());
+    EXPECT_FALSE(h.inputs.stops.pending.any());
     EXPECT_FALSE(held->state().disabled);
     EXPECT_TRUE(h.list()->hasFocus());
     bool settingsReached = false;
@@ -415,25 +415,25 @@ TEST(PopoverRoot, WhileACardAsksNothingUnderItIsReachableForAScreenReader) {
 
 TEST(PopoverRoot, BackdropClickCancelsCardClickDoesNot) {
     PopoverHarness h;
-    h.inputs.state = threeRows();
-    h.inputs.pending.kill = KillRequest{{"id", std::string(255, 'n'), 10, 3000, "SIGTERM", {}}};
-    h.inputs.pending.stopPool = StopPoolRequest{};
+    h.inputs.ports.state = threeRows();
+    h.inputs.stops.pending.kill = KillRequest{{"id", std::string(255, 'n'), 10, 3000, "SIGTERM", {}}};
+    h.inputs.stops.pending.stopPool = StopPoolRequest{};
     h.apply();
     h.show();
     auto* card = h.root->overlay()->card();
     EXPECT_EQ(card->width(), 360);  // a 255-character name wraps; the card keeps its width
     QTest::mouseClick(card, Qt::LeftButton, {}, QPoint(10, 10));
-    EXPECT_TRUE(h.inputs.pending.kill);
+    EXPECT_TRUE(h.inputs.stops.pending.kill);
     QTest::mouseClick(h.root->overlay(), Qt::LeftButton, {}, QPoint(600, 40));
-    EXPECT_FALSE(h.inputs.pending.kill);
-    EXPECT_TRUE(h.inputs.pending.stopPool);  // the next card takes its place
+    EXPECT_FALSE(h.inputs.stops.pending.kill);
+    EXPECT_TRUE(h.inputs.stops.pending.stopPool);  // the next card takes its place
     EXPECT_TRUE(h.root->overlay()->isPresented());
     EXPECT_EQ(h.root->overlay()->title(), QStringLiteral("Stop  worker pool?"));
 }
 
 TEST(PopoverRoot, RightAndControlClicksToggleTheMenuWithoutSelecting) {
     PopoverHarness h;
-    h.inputs.state = threeRows();
+    h.inputs.ports.state = threeRows();
     h.apply();
     h.show();
     const auto ids = h.rowIDs();
@@ -467,26 +467,26 @@ TEST(PopoverRoot, StatesTakeTheListsPlace) {
     AgentProcessPresenceSnapshot oneAgent;
     oneAgent.entries.push_back({{{100, 1, 0}, AgentKind::codex}, AgentKind::codex, {}, {}, {}});
     const std::vector<Case> cases = {
-        {"nothing", [](PopoverInputs& i) { i.state = resultOf({}); }, QStringLiteral("emptyState"),
+        {"nothing", [](PopoverInputs& i) { i.ports.state = resultOf({}); }, QStringLiteral("emptyState"),
          QStringLiteral("No local listeners")},
         {"no match",
          [](PopoverInputs& i) {
-             i.state = threeRows();
-             i.searchText = "zzz";
+             i.ports.state = threeRows();
+             i.ports.searchText = "zzz";
          },
          QStringLiteral("noMatchesState"), QStringLiteral("No matching listeners")},
         {"codex filter",
          [oneAgent](PopoverInputs& i) {
              auto r = threeRows();
              r.agentPresence = oneAgent;
-             i.state = r;
-             i.filter = FilterCategory::codex;
+             i.ports.state = r;
+             i.ports.filter = FilterCategory::codex;
          },
          QStringLiteral("agentSessionState"), QStringLiteral("1 Codex session running")},
         {"scope",
          [](PopoverInputs& i) {
-             i.state = threeRows();
-             i.exactAgentScope = AgentProcessIdentity{{5, 5, 5}, AgentKind::claude};
+             i.ports.state = threeRows();
+             i.ports.exactAgentScope = ExactAgentPortScope{AgentProcessIdentity{{5, 5, 5}, AgentKind::claude}, AgentKind::codex};
          },
          QStringLiteral("exactScopeEmptyState"), QStringLiteral("No ports related to this agent right now")},
     };
@@ -502,7 +502,7 @@ TEST(PopoverRoot, StatesTakeTheListsPlace) {
     }
     // Failed scan: the message and "Try Again", no mode switch.
     PopoverHarness h;
-    h.inputs.state = PortsFailed{"Processes could not be listed."};
+    h.inputs.ports.state = PortsFailed{"Processes could not be listed."};
     h.apply();
     EXPECT_EQ(h.root->stateView()->objectName(), QStringLiteral("errorState"));
     EXPECT_FALSE(h.root->searchBar()->isVisibleTo(h.root));
@@ -512,15 +512,15 @@ TEST(PopoverRoot, StatesTakeTheListsPlace) {
     EXPECT_EQ(h.scans, 1);
     // "Clear filters" resets both.
     PopoverHarness m;
-    m.inputs.state = threeRows();
-    m.inputs.filter = FilterCategory::python;
-    m.inputs.searchText = "x";
+    m.inputs.ports.state = threeRows();
+    m.inputs.ports.filter = FilterCategory::python;
+    m.inputs.ports.searchText = "x";
     m.apply();
     auto* clear = m.root->stateView()->findChild<QAbstractButton*>();
     ASSERT_NE(clear, nullptr);
     clear->click();
-    EXPECT_EQ(m.inputs.filter, FilterCategory::all);
-    EXPECT_EQ(m.inputs.searchText, "");
+    EXPECT_EQ(m.inputs.ports.filter, FilterCategory::all);
+    EXPECT_EQ(m.inputs.ports.searchText, "");
 }
 
 TEST(PopoverRoot, LoadingAndAgentsMode) {
@@ -536,7 +536,7 @@ TEST(PopoverRoot, LoadingAndAgentsMode) {
         EXPECT_TRUE(spinner->isTurning());
     }
     PopoverHarness h;
-    h.inputs.state = threeRows();
+    h.inputs.ports.state = threeRows();
     h.inputs.panelMode = PanelMode::agents;
     h.inputs.currentAgentSessions = 1;
     h.apply();
@@ -553,8 +553,8 @@ TEST(PopoverRoot, LoadingAndAgentsMode) {
 
 TEST(PopoverRoot, BannerAndFirstRun) {
     PopoverHarness h;
-    h.inputs.state = threeRows();
-    h.inputs.killNotice = "Kill failed.";
+    h.inputs.ports.state = threeRows();
+    h.inputs.stops.notice = "Kill failed.";
     h.inputs.actionNotice = "Connect failed.";
     h.apply();
     EXPECT_FALSE(h.root->banner()->isHidden());
@@ -568,7 +568,7 @@ TEST(PopoverRoot, BannerAndFirstRun) {
     PopoverHarness fresh;
     fresh.inputs.launchAtLoginOfferCompleted = false;
     fresh.inputs.onboardingComplete = false;
-    fresh.inputs.state = threeRows();
+    fresh.inputs.ports.state = threeRows();
     fresh.apply();
     EXPECT_EQ(fresh.root->presentation(), PopoverSurface::launchAtLoginOffer);
     EXPECT_TRUE(fresh.root->countLabel()->isHidden());

@@ -23,10 +23,10 @@ AgentProcessPresenceSnapshot agents(int codex, int claude) {
 }
 
 TEST(PopoverSurface, FollowsTheFirstRunFlags) {
-    EXPECT_EQ(popoverSurface(false, false), PopoverSurface::launchAtLoginOffer);
-    EXPECT_EQ(popoverSurface(false, true), PopoverSurface::launchAtLoginOffer);
-    EXPECT_EQ(popoverSurface(true, false), PopoverSurface::walkthrough);
-    EXPECT_EQ(popoverSurface(true, true), PopoverSurface::listenerList);
+    EXPECT_EQ(firstRunSurface(false, false), PopoverSurface::launchAtLoginOffer);
+    EXPECT_EQ(firstRunSurface(false, true), PopoverSurface::launchAtLoginOffer);
+    EXPECT_EQ(firstRunSurface(true, false), PopoverSurface::walkthrough);
+    EXPECT_EQ(firstRunSurface(true, true), PopoverSurface::listenerList);
 }
 
 TEST(ListenerCountText, CountsAllOrTheMatchesOfASearch) {
@@ -50,8 +50,8 @@ TEST(ListenerCountText, CountsAllOrTheMatchesOfASearch) {
     };
     for (const auto& c : cases) {
         PopoverInputs inputs;
-        inputs.filter = c.filter;
-        inputs.searchText = c.search;
+        inputs.ports.filter = c.filter;
+        inputs.ports.searchText = c.search;
         std::optional<ListenerListModel> model;
         if (c.result) model = listModelFor(*c.result, inputs);
         auto text = listenerCountText(PopoverSurface::listenerList, PanelMode::ports, 0, c.result,

@@ -44,7 +44,7 @@ ScanResult mixedRows() {
 // The panel open on mixedRows(), after `setUp` has adjusted its inputs.
 struct MixedPanel : PopoverHarness {
     explicit MixedPanel(const std::function<void(PopoverInputs&)>& setUp = {}) {
-        inputs.state = mixedRows();
+        inputs.ports.state = mixedRows();
         if (setUp) setUp(inputs);
         apply();
         show();
@@ -83,7 +83,7 @@ TEST(PortsRailView, ChipsInFixedOrderWithTheActiveOneKept) {
         {FilterCategory::go, {all, agents, codex, node, python, QStringLiteral("Go filter")}},
     };
     for (const auto& c : cases) {
-        MixedPanel h([&](PopoverInputs& i) { i.filter = c.active; });
+        MixedPanel h([&](PopoverInputs& i) { i.ports.filter = c.active; });
         const auto chips = h.root->rail()->chips();
         EXPECT_EQ(names(chips), c.names) << static_cast<int>(c.active);
         for (auto* chip : chips) {
@@ -100,14 +100,14 @@ TEST(PortsRailView, ChipClickSetsAndRemembersTheFilterAndKeepsTheKeysOnTheList) 
     MixedPanel h;
     ASSERT_TRUE(h.list()->hasFocus());
     clickChip(h, FilterCategory::python);
-    EXPECT_EQ(h.inputs.filter, FilterCategory::python);
+    EXPECT_EQ(h.inputs.ports.filter, FilterCategory::python);
     EXPECT_EQ(h.filterPersists, 1);
     EXPECT_EQ(chipOf(h, FilterCategory::python)->accessibleDescription(), QStringLiteral("Selected"));
     EXPECT_EQ(chipOf(h, FilterCategory::all)->accessibleDescription(), QStringLiteral("Not selected"));
     EXPECT_TRUE(h.list()->hasFocus());
     // The active chip again: the same filter, remembered again.
     clickChip(h, FilterCategory::python);
-    EXPECT_EQ(h.inputs.filter, FilterCategory::python);
+    EXPECT_EQ(h.inputs.ports.filter, FilterCategory::python);
     EXPECT_EQ(h.filterPersists, 2);
 }
 
@@ -124,11 +124,10 @@ TEST(PortsRailView, ExactScopeChipStandsFirstAndClickingRemovesOnlyTheScope) {
          QStringLiteral("Remove exact agent scope: ports related to this Claude agent")},
     };
     for (const auto& c : cases) {
-        MixedPanel h([&](PopoverInputs& i) { i.filter = FilterCategory::node; });
+        MixedPanel h([&](PopoverInputs& i) { i.ports.filter = FilterCategory::node; });
         EXPECT_FALSE(h.root->rail()->scopeChip());
         h.update([&](PopoverInputs& i) {
-            i.exactAgentScope = kAgent;
-            i.exactAgentScopeProvider = c.provider;
+            i.ports.exactAgentScope = ExactAgentPortScope{kAgent, c.provider};
         });
         auto* scope = h.root->rail()->scopeChip();
         ASSERT_TRUE(scope);
@@ -144,9 +143,9 @@ TEST(PortsRailView, ExactScopeChipStandsFirstAndClickingRemovesOnlyTheScope) {
             test::saveToGallery(test::render(*h.root, 2.0), QStringLiteral("ports-rail-exact-scope"));
         QTest::mouseClick(scope, Qt::LeftButton);
         QApplication::processEvents();
-        EXPECT_FALSE(h.inputs.exactAgentScope);
+        EXPECT_FALSE(h.inputs.ports.exactAgentScope);
         EXPECT_FALSE(h.root->rail()->scopeChip());
-        EXPECT_EQ(h.inputs.filter, FilterCategory::node);  // the filter stays
+        EXPECT_EQ(h.inputs.ports.filter, FilterCategory::node);  // the filter stays
         EXPECT_EQ(h.root->rail()->chips().size(), 5u);
     }
 }
@@ -211,7 +210,7 @@ TEST(PortsRailView, ANewlyActiveChipScrollsIntoView) {
 }
 
 TEST(PortsRailView, SortTriggerOpensTheMenuInThePopupLayer) {
-    MixedPanel h([&](PopoverInputs& i) { i.sortMode = ListenerSortMode::memory; });
+    MixedPanel h([&](PopoverInputs& i) { i.ports.sortMode = ListenerSortMode::memory; });
     auto* trigger = h.root->rail()->sortTrigger();
     EXPECT_EQ(trigger->text(), QStringLiteral("Sort: Memory"));
     EXPECT_EQ(trigger->accessibleName(), QStringLiteral("Sort listeners"));
@@ -240,7 +239,7 @@ TEST(PortsRailView, SortTriggerOpensTheMenuInThePopupLayer) {
     h.key(Qt::Key_Down);
     h.key(Qt::Key_Return);
     QApplication::processEvents();
-    EXPECT_EQ(h.inputs.sortMode, ListenerSortMode::uptime);
+    EXPECT_EQ(h.inputs.ports.sortMode, ListenerSortMode::uptime);
     EXPECT_FALSE(h.root->sortMenu());
     EXPECT_EQ(trigger->text(), QStringLiteral("Sort: Uptime"));
     EXPECT_TRUE(h.list()->hasFocus());
@@ -281,10 +280,10 @@ TEST(PortsRailView, OneMenuAtATimeAndACardClosesThem) {
     // A raised card closes the sort menu, which does not come back with the card gone.
     QTest::mouseClick(trigger, Qt::LeftButton);
     ASSERT_TRUE(h.root->sortMenu());
-    h.update([](PopoverInputs& i) { i.pending.stopVisible = StopVisibleRequest{"x", 1, {}}; });
+    h.update([](PopoverInputs& i) { i.stops.pending.stopVisible = StopVisibleRequest{"x", 1, {}}; });
     QApplication::processEvents();
     EXPECT_FALSE(h.root->sortMenu());
-    h.update([](PopoverInputs& i) { i.pending = {}; });
+    h.update([](PopoverInputs& i) { i.stops.pending = {}; });
     EXPECT_FALSE(h.root->sortMenu());
     EXPECT_FALSE(h.root->showSortMenu());
 }
@@ -308,7 +307,7 @@ TEST(PortsRailView, RefreshNowAsksForAScanAndEscapeClosesOnlyTheMenu) {
     EXPECT_FALSE(h.root->sortMenu());
     EXPECT_EQ(h.dismissals, 0);
     EXPECT_TRUE(h.window.keys.empty());  // no key of the menu's reached the panel's window
-    EXPECT_EQ(h.inputs.sortMode, ListenerSortMode::port);
+    EXPECT_EQ(h.inputs.ports.sortMode, ListenerSortMode::port);
 }
 
 TEST(PortsRailView, NoRailInAgentsMode) {

@@ -63,8 +63,8 @@ std::vector<ListKind> kinds() {
     ListKind ports;
     ports.name = "Ports list";
     ports.load = [](PopoverHarness& h, int rows) {
-        h.inputs.state = test::longListOf(rows);
-        h.inputs.displayFields.path = true;
+        h.inputs.ports.state = test::longListOf(rows);
+        h.inputs.ports.displayFields.path = true;
         h.apply();
         h.show();
     };
@@ -82,7 +82,7 @@ std::vector<ListKind> kinds() {
         h.inputs.agents.sessions = test::crowdOfSessions(rows);
         h.inputs.agents.freshness = InventoryFreshness::live();
         h.inputs.panelMode = PanelMode::agents;
-        h.inputs.state = test::longListOf(3);
+        h.inputs.ports.state = test::longListOf(3);
         h.apply();
         h.show();
     };
@@ -95,7 +95,7 @@ std::vector<ListKind> kinds() {
     agents.viewport = [](PopoverHarness& h) { return h.root->agentList()->scrollArea()->viewport(); };
     agents.pressTookEffect = [](PopoverHarness& h, const Item& item) {
         auto* section = static_cast<AgentHostSectionView*>(item.holder->object());
-        return h.inputs.expandedAgentRowKey == section->listedSession(static_cast<std::size_t>(item.index)).rowKey();
+        return h.inputs.agentsTab.expandedRowKey == section->listedSession(static_cast<std::size_t>(item.index)).rowKey();
     };
     return {ports, agents};
 }
@@ -213,11 +213,11 @@ TEST_P(LongListRowsRules, UnderACardNoItemShowsOrPresses) {
     ASSERT_EQ(standIn->object(), nullptr);
     auto* bar = static_cast<QAbstractScrollArea*>(kind.viewport(h)->parentWidget())->verticalScrollBar();
     const int scrolled = bar->value();
-    const auto inputsBefore = h.inputs.expandedAgentRowKey;
+    const auto inputsBefore = h.inputs.agentsTab.expandedRowKey;
     const auto selectedBefore = h.root->selectedListenerID();
 
     h.update([](PopoverInputs& i) {
-        i.pending.stopAgent = StopAgentRequest{"agent", "Codex", 4242, "SIGTERM", {{4242, 1000, 0}, AgentKind::codex}};
+        i.stops.pending.stopAgent = StopAgentRequest{"agent", "Codex", 4242, "SIGTERM", {{4242, 1000, 0}, AgentKind::codex}};
     });
     QApplication::processEvents();
     ASSERT_TRUE(h.root->overlay()->isPresented());
@@ -232,7 +232,7 @@ TEST_P(LongListRowsRules, UnderACardNoItemShowsOrPresses) {
     standIn->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
     QApplication::processEvents();
     EXPECT_EQ(bar->value(), scrolled) << kind.name;
-    EXPECT_EQ(h.inputs.expandedAgentRowKey, inputsBefore) << kind.name;
+    EXPECT_EQ(h.inputs.agentsTab.expandedRowKey, inputsBefore) << kind.name;
     EXPECT_EQ(h.root->selectedListenerID(), selectedBefore) << kind.name;
 
     // Escape: the card goes, and the items press again.

@@ -131,7 +131,7 @@ TEST(ListenerListAccessibility, ItemsFollowTheirRowsThroughReorderingAndGoWithTh
         items[list->rowOrder()[static_cast<std::size_t>(i)]] = QAccessible::uniqueId(child);
     }
     // The list sorted by memory, the other way round: every item still stands for its row, at its new place.
-    p.h.update([](PopoverInputs& i) { i.sortMode = ListenerSortMode::memory; });
+    p.h.update([](PopoverInputs& i) { i.ports.sortMode = ListenerSortMode::memory; });
     QApplication::processEvents();
     const auto reordered = list->rowOrder();
     ASSERT_EQ(reordered.size(), 300u);
@@ -144,7 +144,7 @@ TEST(ListenerListAccessibility, ItemsFollowTheirRowsThroughReorderingAndGoWithTh
         EXPECT_EQ(item->text(QAccessible::Name), node->child(static_cast<int>(at))->text(QAccessible::Name));
     }
     // A search leaves a few rows: the items of the rows gone are gone too, none left dangling.
-    p.h.update([](PopoverInputs& i) { i.searchText = "3299"; });
+    p.h.update([](PopoverInputs& i) { i.ports.searchText = "3299"; });
     QApplication::processEvents();
     ASSERT_EQ(list->rowOrder().size(), 1u);
     int left = 0;
@@ -175,13 +175,13 @@ TEST(ListenerListAccessibility, AReaderAskingByOldIndexesAfterRowsLeftGetsNoChil
     ASSERT_NE(far, nullptr);
     ASSERT_EQ(far->object(), nullptr);
     const auto read = test::readChildCounts(&p.h.window);
-    p.h.update([](PopoverInputs& i) { i.searchText = "3055"; });
+    p.h.update([](PopoverInputs& i) { i.ports.searchText = "3055"; });
     QApplication::processEvents();
     ASSERT_LT(list->rowOrder().size(), 60u);
     EXPECT_GT(test::expectOldIndexesAnswered(read, "narrowed by a search"), 0);
     p.h.update([](PopoverInputs& i) {
-        i.searchText.clear();
-        i.state = test::longListOf(2);
+        i.ports.searchText.clear();
+        i.ports.state = test::longListOf(2);
     });
     QApplication::processEvents();
     ASSERT_EQ(list->rowOrder().size(), 2u);

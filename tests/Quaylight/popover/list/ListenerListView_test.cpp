@@ -95,7 +95,7 @@ TEST(ListenerListView, RowHeightsFollowWhatTheRowShows) {
     ASSERT_TRUE(rows[0].path && !rows[4].path);
     EXPECT_GT(heights[0], heights[4]);
     const int comfortable = heights[0];
-    p.h.update([](PopoverInputs& i) { i.rowDensity = DisplaySettings::RowDensity::compact; });
+    p.h.update([](PopoverInputs& i) { i.ports.rowDensity = DisplaySettings::RowDensity::compact; });
     QApplication::processEvents();
     EXPECT_LT(p.list()->rowLayout().heights[0], comfortable);
     expectBoundRowsTrue(p.list());
@@ -163,7 +163,7 @@ TEST(ListenerListView, ArrowKeysReachTheLastRowAndBringItIntoView) {
 
 TEST(ListenerListView, OnlyRowsInViewPulse) {
     LongListPanel p(2000);
-    for (const auto& id : p.list()->rowOrder()) p.h.inputs.activityByID[id] = ActivityLevel::high;
+    for (const auto& id : p.list()->rowOrder()) p.h.inputs.ports.activityByID[id] = ActivityLevel::high;
     installReduceMotion(&p.h.window, std::make_shared<FakeReduceMotion>(false));
     p.h.apply();
     QApplication::processEvents();

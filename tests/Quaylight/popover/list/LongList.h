@@ -34,8 +34,8 @@ struct LongListPanel {
     PopoverHarness h;
     explicit LongListPanel(int count) {
         installReduceMotion(&h.window, std::make_shared<FakeReduceMotion>(true));
-        h.inputs.state = longListOf(count);
-        h.inputs.displayFields.path = true;
+        h.inputs.ports.state = longListOf(count);
+        h.inputs.ports.displayFields.path = true;
         h.apply();
         h.show();
         QApplication::processEvents();
