@@ -1,7 +1,8 @@
 #pragma once
 // A view model over fakes: settings in memory, a fixed set of running applications, an
 // inventory on a manual executor, and stop performers that wait on a promise each, so a
-// test decides when (and in which order) each action finishes.
+// test decides when (and in which order) each action finishes; with the frames, requests
+// and sessions its tests hand it.
 
 #include <future>
 #include <map>
@@ -137,5 +138,44 @@ private:
         }
     }
 };
+
+// ---- Frames, requests and sessions the tests hand the view model.
+
+inline PortListener portListener(std::int64_t port, std::int32_t pid, std::optional<FocusTarget> focus = {}) {
+    PortListener l;
+    l.identity = listener(port, pid);
+    l.process.edit().identity = l.identity.process;
+    l.focusTarget = std::move(focus);
+    return l;
+}
+
+inline ScanFrame scanned(std::vector<PortListener> listeners, std::optional<FilterCategory> startingFilter = {},
+                         std::vector<AgentProcessPresence> presence = {}) {
+    ScanResult result;
+    result.listeners = std::move(listeners);
+    result.agentPresence.entries = std::move(presence);
+    result.scannedAt = t(std::chrono::seconds(1));
+    ScanFrame frame{result, ScanFrame::Trigger::initial, startingFilter, {}};
+    return frame;
+}
+
+inline ScanFrame failed() { return ScanFrame{ScanError{}, ScanFrame::Trigger::cadence, std::nullopt, {}}; }
+
+inline KillRequest killRequest(std::int32_t pid = 10) {
+    KillRequest r;
+    r.id = "listener";
+    r.pid = pid;
+    return r;
+}
+
+inline AgentSessionSnapshot agentSession(std::optional<AgentProcessIdentity> process,
+                                         AgentSessionState state = AgentSessionState::working) {
+    AgentSessionSnapshot s;
+    s.id = process ? AgentSessionID::process(*process) : AgentSessionID::provider(AgentKind::claude, "s");
+    s.provider = AgentKind::claude;
+    s.state = state;
+    s.processIdentity = process;
+    return s;
+}
 
 }  // namespace quaylight::testsupport
