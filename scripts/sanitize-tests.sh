@@ -32,8 +32,7 @@ trap 'rm -rf "$logs"' EXIT
 mkdir "$logs/reports" "$logs/e2e"
 reports=$logs/reports/report
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:halt_on_error=1}:log_path=$reports
-# One check of a Qt type that cannot work without free descriptors, with its reason there.
-export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}:log_path=$reports:suppressions=$top/scripts/sanitize-ubsan.supp
+export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}:log_path=$reports
 # Leaks of the system libraries below Qt, never of our code.
 export LSAN_OPTIONS=${LSAN_OPTIONS:-suppressions=$top/scripts/sanitize-leaks.supp:print_suppressions=0}
 

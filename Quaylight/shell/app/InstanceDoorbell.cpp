@@ -34,6 +34,14 @@ std::string folderOf(const std::string& path) {
 
 std::string systemText(int error) { return std::strerror(error); }
 
+// Called once accept has failed for want of descriptors. The undefined-behaviour sanitizer's
+// check of this call's object type reads the process's memory map through a pipe, which
+// cannot be made now, and would take our own notifier for a broken object; the check is left
+// out of this one call (the address sanitizer still checks the access).
+__attribute__((no_sanitize("vptr"))) void pauseOutOfDescriptors(QSocketNotifier* notifier) {
+    notifier->setEnabled(false);
+}
+
 // "3 seconds", "0.3 seconds".
 std::string inSeconds(std::chrono::milliseconds span) {
     const auto tenths = span.count() / 100;
@@ -256,7 +264,7 @@ void InstanceDoorbellServer::acceptPending() {
             if (error == EAGAIN) return;
             // Out of descriptors (or kernel memory): the callers wait in the backlog until the
             // next check; the socket itself stays.
-            acceptNotifier_->setEnabled(false);
+            pauseOutOfDescriptors(acceptNotifier_);
             acceptPaused_ = true;
             report("it ran out of resources to take calls (" + systemText(error) + ")");
             return;
