@@ -34,12 +34,13 @@ std::string folderOf(const std::string& path) {
 
 std::string systemText(int error) { return std::strerror(error); }
 
-// Called once accept has failed for want of descriptors. The undefined-behaviour sanitizer's
-// check of this call's object type reads the process's memory map through a pipe, which
-// cannot be made now, and would take our own notifier for a broken object; the check is left
-// out of this one call (the address sanitizer still checks the access).
-__attribute__((no_sanitize("vptr"))) void pauseOutOfDescriptors(QSocketNotifier* notifier) {
-    notifier->setEnabled(false);
+// Pauses accepting once accept has failed for want of descriptors, and resumes it at the next
+// check, which may come while they are still all taken. The undefined-behaviour sanitizer's
+// check of the call's object type reads the process's memory map through a pipe, which
+// cannot be made then, and would take our own notifier for a broken object; the check is
+// left out of this one call (the address sanitizer still checks the access).
+__attribute__((no_sanitize("vptr"))) void setAccepting(QSocketNotifier* notifier, bool accepting) {
+    notifier->setEnabled(accepting);
 }
 
 // "3 seconds", "0.3 seconds".
@@ -251,7 +252,7 @@ void InstanceDoorbellServer::check() {
     }
     if (acceptPaused_) {
         acceptPaused_ = false;
-        acceptNotifier_->setEnabled(true);
+        setAccepting(acceptNotifier_, true);
     }
 }
 
@@ -264,7 +265,7 @@ void InstanceDoorbellServer::acceptPending() {
             if (error == EAGAIN) return;
             // Out of descriptors (or kernel memory): the callers wait in the backlog until the
             // next check; the socket itself stays.
-            pauseOutOfDescriptors(acceptNotifier_);
+            setAccepting(acceptNotifier_, false);
             acceptPaused_ = true;
             report("it ran out of resources to take calls (" + systemText(error) + ")");
             return;
