@@ -88,8 +88,10 @@ void AgentsTabState::inventoryPublished() {
     };
     if (!inventory_.hasQueuedInputs()) return redraw();
     inventoryRedrawPending_ = true;
-    inventory_.afterQueuedUpdates([this, redraw] {
-        inventoryRedrawPending_ = false;
+    // The inventory may outlive this tab: the wait holds no bare pointer to it.
+    inventory_.afterQueuedUpdates([self = QPointer<AgentsTabState>(this), redraw] {
+        if (!self) return;
+        self->inventoryRedrawPending_ = false;
         redraw();
     });
 }

@@ -91,5 +91,23 @@ TEST(ViewModel, ABurstOfHookEventsRedrawsThePanelOnceAfterTheLast) {
     EXPECT_EQ(changes, 2);
 }
 
+TEST(ViewModel, AnAgentsTabGoneBeforeTheInventoryMissesTheRedrawItWaitedFor) {
+    ViewModelHarness h;
+    auto& inventory = h.model->inventory();
+    auto tab = std::make_unique<AgentsTabState>(AgentsTabState::Dependencies{h.running, {}, h.probes}, inventory);
+    int changes = 0;
+    QObject::connect(tab.get(), &AgentsTabState::changed, [&] { ++changes; });
+    // The tab hears the first event's publication while the second waits behind it, so it
+    // waits for the second; then it goes, and the inventory lives on.
+    const auto closer = inventory.addSnapshotObserver([&](const AgentInventorySnapshot&) { tab.reset(); });
+    inventory.applyHookEnvelope(envelope(AgentKind::claude, EventKind::sessionStart, "s1"), {}, t(1s));
+    inventory.applyHookEnvelope(envelope(AgentKind::claude, EventKind::sessionStart, "s2"), {}, t(1s));
+    h.executor->runUntilIdle();
+    inventory.removeSnapshotObserver(closer);
+    EXPECT_EQ(tab, nullptr);
+    EXPECT_EQ(changes, 0);
+    EXPECT_EQ(inventory.snapshot().sessions.size(), 2u);
+}
+
 }  // namespace
 }  // namespace quaylight::testsupport
