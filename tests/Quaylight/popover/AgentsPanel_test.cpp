@@ -255,6 +255,7 @@ TEST(AgentsPanel, AfterAStoppedAgentLeavesTheKeysGoToTheRowInItsPlace) {
         h.inputs.ports.state = resultOf({});
         h.inputs.agents.sessions = sessions;
         h.inputs.agents.freshness = InventoryFreshness::live();
+        h.inputs.currentAgentSessions = static_cast<std::int64_t>(sessions.size());
         h.inputs.panelMode = PanelMode::agents;
         h.apply();
         h.show();
@@ -277,7 +278,10 @@ TEST(AgentsPanel, AfterAStoppedAgentLeavesTheKeysGoToTheRowInItsPlace) {
         std::vector<AgentSessionSnapshot> left;
         for (const auto& s : sessions)
             if (s.rowKey() != stoppedKey) left.push_back(s);
-        h.update([&](PopoverInputs& i) { i.agents.sessions = left; });
+        h.update([&](PopoverInputs& i) {
+            i.agents.sessions = left;
+            i.currentAgentSessions = static_cast<std::int64_t>(left.size());
+        });
         QApplication::processEvents();
 
         QWidget* focused = QApplication::focusWidget();
