@@ -255,7 +255,7 @@ TEST(AgentsPanel, AfterAStoppedAgentLeavesTheKeysGoToTheRowInItsPlace) {
         h.inputs.ports.state = resultOf({});
         h.inputs.agents.sessions = sessions;
         h.inputs.agents.freshness = InventoryFreshness::live();
-        h.inputs.currentAgentSessions = static_cast<std::int64_t>(sessions.size());
+        h.inputs.currentAgentSessions = static_cast<std::int64_t>(h.inputs.agents.currentSessions().size());
         h.inputs.panelMode = PanelMode::agents;
         h.apply();
         h.show();
@@ -280,7 +280,7 @@ TEST(AgentsPanel, AfterAStoppedAgentLeavesTheKeysGoToTheRowInItsPlace) {
             if (s.rowKey() != stoppedKey) left.push_back(s);
         h.update([&](PopoverInputs& i) {
             i.agents.sessions = left;
-            i.currentAgentSessions = static_cast<std::int64_t>(left.size());
+            i.currentAgentSessions = static_cast<std::int64_t>(i.agents.currentSessions().size());
         });
         QApplication::processEvents();
 
