@@ -15,7 +15,11 @@
 
 #include <filesystem>
 #include <fstream>
+#include <algorithm>
+#include <chrono>
 #include <map>
+#include <optional>
+#include <regex>
 #include <set>
 
 #include <nlohmann/json.hpp>
@@ -23,6 +27,7 @@
 #include "QuaylightKit/listener/PortListener.h"
 #include "QuaylightKit/listener/PortListenerCoding.h"
 #include "tests/QuaylightKit/session/LivePanelScans.h"
+#include "tests/Quaylight/shell/CompiledLocales.h"
 #include "tests/support/ChildProcess.h"
 #include "tests/support/HandOffPair.h"
 #include "tests/support/TempDir.h"
@@ -40,9 +45,26 @@ struct CommandRun {
     std::string out, err;
 };
 
+// This process's environment with `variables` ("NAME=value") in place of those it names, and
+// without the ones `removed` names.
+std::vector<std::string> environmentWith(const std::vector<std::string>& variables,
+                                         const std::vector<std::string>& removed = {}) {
+    std::vector<std::string> out;
+    for (char** entry = environ; *entry; ++entry) {
+        const std::string text = *entry;
+        const std::string name = text.substr(0, text.find('='));
+        bool replaced = std::find(removed.begin(), removed.end(), name) != removed.end();
+        for (const auto& v : variables) replaced = replaced || v.substr(0, v.find('=')) == name;
+        if (!replaced) out.push_back(text);
+    }
+    out.insert(out.end(), variables.begin(), variables.end());
+    return out;
+}
+
 // Runs the executable with its standard output going to `outputPath` (a file of its own
 // when empty) and returns its exit status and both outputs.
-CommandRun runQuaylight(const std::vector<std::string>& arguments, std::string outputPath = {}) {
+CommandRun runQuaylight(const std::vector<std::string>& arguments, std::string outputPath = {},
+                        std::optional<std::vector<std::string>> environment = std::nullopt) {
     testsupport::TempDir temp;
     const bool ownOutput = outputPath.empty();
     if (ownOutput) outputPath = (temp / "out").string();
@@ -56,9 +78,14 @@ CommandRun runQuaylight(const std::vector<std::string>& arguments, std::string o
     std::vector<char*> args;
     for (auto& a : argv) args.push_back(a.data());
     args.push_back(nullptr);
+    std::vector<char*> envp;
+    if (environment) {
+        for (auto& e : *environment) envp.push_back(e.data());
+        envp.push_back(nullptr);
+    }
     pid_t pid = -1;
     CommandRun run;
-    if (posix_spawn(&pid, QUAYLIGHT_EXECUTABLE, &actions, nullptr, args.data(), environ) == 0) {
+    if (posix_spawn(&pid, QUAYLIGHT_EXECUTABLE, &actions, nullptr, args.data(), environment ? envp.data() : environ) == 0) {
         int status = 0;
         while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
         }
@@ -451,6 +478,63 @@ TEST(ScanCommand, AFailedWriteIsAnError) {
         auto run = runQuaylight(arguments, "/dev/full");
         EXPECT_EQ(run.status, 1);
         EXPECT_EQ(run.err, "error: failed to write scan output\n");
+    }
+}
+
+// The seconds since midnight of a title line's "scanned 3:04:05 PM" or "scanned 15:04:05",
+// or -1 when the line does not end in one of `pattern`'s times.
+int scannedSecondOfDay(const std::string& titleLine, const std::regex& pattern) {
+    std::smatch m;
+    if (!std::regex_search(titleLine, m, pattern)) return -1;
+    int hour = std::stoi(m[1]);
+    if (m[4].length() > 0) hour = hour % 12 + (m[4] == "PM" ? 12 : 0);
+    return hour * 3600 + std::stoi(m[2]) * 60 + std::stoi(m[3]);
+}
+
+// The title line's time is written the way the user's locale writes a time, also by the
+// statically linked executable, and a locale that is not installed changes nothing else.
+TEST(ScanCommand, TheTitleLineTellsTheTimeTheUsersLocaleWay) {
+    testsupport::CompiledLocales locales({"en_US.UTF-8", "de_DE.UTF-8"});
+    ASSERT_EQ(locales.failure(), "");
+    const std::regex twelveHour(R"(· scanned ([1-9]|1[0-2]):([0-5]\d):([0-5]\d) (AM|PM)$)");
+    const std::regex twentyFourHour(R"(· scanned ([01]\d|2[0-3]):([0-5]\d):([0-5]\d)()$)");
+    struct Case {
+        std::vector<std::string> variables;
+        const std::regex* time;
+    };
+    const Case cases[] = {
+        {{"LC_ALL=en_US.UTF-8"}, &twelveHour},
+        {{"LC_ALL=de_DE.UTF-8"}, &twentyFourHour},
+        {{"LC_ALL=C"}, &twentyFourHour},
+        {{"LANG=en_US.UTF-8"}, &twelveHour},
+        {{"LANG=en_US.UTF-8", "LC_TIME=de_DE.UTF-8"}, &twentyFourHour},
+        {{"LC_ALL=de_DE.UTF-8", "LC_TIME=en_US.UTF-8"}, &twentyFourHour},
+        {{"LC_ALL=xx_XX.UTF-8"}, &twentyFourHour},  // not installed
+        {{"LANG=en_US.ISO-8859-1"}, &twentyFourHour},  // not compiled here
+    };
+    const std::vector<std::string> localeVariables{"LC_ALL", "LC_TIME", "LANG", "LANGUAGE", "LC_CTYPE", "LC_MESSAGES"};
+    for (const auto& c : cases) {
+        auto variables = c.variables;
+        variables.push_back("LOCPATH=" + locales.path());
+        variables.push_back("TZ=UTC");
+        const auto secondOfDay = [] {
+            const auto now = std::chrono::floor<std::chrono::seconds>(std::chrono::system_clock::now());
+            return static_cast<int>(now.time_since_epoch().count() % 86400);
+        };
+        const int before = secondOfDay();
+        auto run = runQuaylight({"scan"}, {}, environmentWith(variables, localeVariables));
+        const int after = secondOfDay();
+        const auto label = ::testing::PrintToString(c.variables);
+        EXPECT_EQ(run.status, 0) << label << run.err;
+        EXPECT_EQ(run.err, "") << label;
+        const std::string title = run.out.substr(0, run.out.find('\n'));
+        EXPECT_TRUE(title.starts_with("Quaylight — ")) << label << title;
+        const int scanned = scannedSecondOfDay(title, *c.time);
+        ASSERT_GE(scanned, 0) << label << ": " << title;
+        if (before <= after) {  // not across midnight
+            EXPECT_GE(scanned, before) << label << ": " << title;
+            EXPECT_LE(scanned, after) << label << ": " << title;
+        }
     }
 }
 

@@ -3,11 +3,15 @@
 
 #include <utf8.h>
 
+#include <cstdlib>
+#include <optional>
+
 #include "ProcessCoreKit/records/ScanError.h"
 #include "Quaylight/shell/QuaylightCLI.h"
 #include "Quaylight/shell/ScanTimeText.h"
 #include "Quaylight/shell/SortedPrettyJSON.h"
 #include "QuaylightKit/listener/PortListenerCoding.h"
+#include "tests/Quaylight/shell/CompiledLocales.h"
 
 namespace quaylight {
 namespace {
@@ -107,11 +111,75 @@ TEST(ScanTable, UntrustedNamesCannotDriveTheTerminal) {
     EXPECT_TRUE(utf8::is_valid(text.begin(), text.end()));
 }
 
-TEST(ScanTable, MediumTimeOfDay) {
-    auto text = mediumLocalTime(wallTimeFromMicroseconds(1'780'000'123'000'000));
-    EXPECT_TRUE(text.ends_with(" AM") || text.ends_with(" PM")) << text;
-    EXPECT_NE(text.front(), ' ');
-    EXPECT_EQ(std::count(text.begin(), text.end(), ':'), 2);
+TEST(ScanTimeText, MediumTimeFormatFromTheLocalesTimeFormats) {
+    struct Case {
+        const char* timeFormat;
+        const char* twelveHourFormat;
+        const char* medium;
+    };
+    const Case cases[] = {
+        {"%H:%M:%S", "", "%H:%M:%S"},                         // C
+        {"%T", "", "%T"},                                     // de_DE, en_GB
+        {"%r", "%I:%M:%S %p", "%-I:%M:%S %p"},                // en_US: the hour not padded
+        {"%r", "", "%-I:%M:%S %p"},                           // a 12-hour clock the locale left unwritten
+        {"%I:%M:%S %p %Z", "", "%-I:%M:%S %p"},               // en_AU: the zone left out
+        {"%Z %I:%M:%S %p", "", "%-I:%M:%S %p"},
+        {"%l:%M:%S %p", "", "%-l:%M:%S %p"},                  // en_CA
+        {"%H\u6642%M\u5206%S\u79d2", "", "%H\u6642%M\u5206%S\u79d2"},  // literal text kept
+        {"%%H", "", "%%H"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(mediumTimeFormat(c.timeFormat, c.twelveHourFormat), c.medium) << c.timeFormat;
+}
+
+// A variable of this process's environment set for one test, and put back afterwards.
+class ScopedVariable {
+public:
+    ScopedVariable(const char* name, const std::string& value) : name_(name) {
+        if (const char* old = ::getenv(name)) old_ = old;
+        ::setenv(name, value.c_str(), 1);
+        ::tzset();
+    }
+    ~ScopedVariable() {
+        if (old_) ::setenv(name_, old_->c_str(), 1);
+        else ::unsetenv(name_);
+        ::tzset();
+    }
+
+private:
+    const char* name_;
+    std::optional<std::string> old_;
+};
+
+TEST(ScanTimeText, MediumTimeInTheUsersLocale) {
+    testsupport::CompiledLocales locales({"en_US.UTF-8", "de_DE.UTF-8"});
+    ASSERT_EQ(locales.failure(), "");
+    ScopedVariable locpath("LOCPATH", locales.path());
+    ScopedVariable zone("TZ", "UTC");
+    const auto afternoon = wallTimeFromMicroseconds(1'780'067'045'000'000);  // 15:04:05 UTC
+    const auto morning = wallTimeFromMicroseconds(1'780'045'445'000'000);    // 09:04:05 UTC
+    struct Case {
+        const char* locale;
+        const char* afternoon;
+        const char* morning;
+    };
+    const Case cases[] = {
+        {"en_US.UTF-8", "3:04:05 PM", "9:04:05 AM"},
+        {"de_DE.UTF-8", "15:04:05", "09:04:05"},
+        {"C", "15:04:05", "09:04:05"},
+        {"C.UTF-8", "15:04:05", "09:04:05"},
+        {"xx_XX.UTF-8", "15:04:05", "09:04:05"},  // not installed: the C locale's way
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(mediumLocalTimeIn(c.locale, afternoon), c.afternoon) << c.locale;
+        EXPECT_EQ(mediumLocalTimeIn(c.locale, morning), c.morning) << c.locale;
+    }
+    // The environment's locale: LC_ALL before LC_TIME before LANG.
+    ScopedVariable all("LC_ALL", "");
+    ScopedVariable time("LC_TIME", "de_DE.UTF-8");
+    ScopedVariable lang("LANG", "en_US.UTF-8");
+    EXPECT_EQ(mediumLocalTime(afternoon), "15:04:05");
+    ScopedVariable allSet("LC_ALL", "en_US.UTF-8");
+    EXPECT_EQ(mediumLocalTime(afternoon), "3:04:05 PM");
 }
 
 TEST(ScanReport, SortedPrettyPrintedReport) {
