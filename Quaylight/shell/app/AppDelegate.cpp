@@ -45,7 +45,8 @@ AppDelegate::AppDelegate(Dependencies dependencies, QObject* parent)
     : QObject(parent),
       dependencies_(std::move(dependencies)),
       mailbox_(GuiMailbox::make(this)),
-      pool_(std::make_shared<WorkerPool>(2, WorkPriority::utility)) {
+      scanPool_(std::make_shared<WorkerPool>(2, WorkPriority::userInitiated)),
+      trackingPool_(std::make_shared<WorkerPool>(2, WorkPriority::utility)) {
     auto& d = dependencies_;
     if (!d.defaults) d.defaults = std::make_shared<InMemoryUserDefaults>();
     if (!d.tray) d.tray = TrayItem::live();
@@ -55,17 +56,17 @@ AppDelegate::AppDelegate(Dependencies dependencies, QObject* parent)
     if (!d.cursorPosition) d.cursorPosition = [] { return QCursor::pos(); };
     if (!d.primaryWorkArea) d.primaryWorkArea = livePrimaryWorkArea;
     if (!d.quit) d.quit = [] { QCoreApplication::quit(); };
-    if (!d.makeScanSession) d.makeScanSession = PanelScanLifecycle::liveSessions(pool_, [this] { return isLowPowerModeEnabled(); });
+    if (!d.makeScanSession) d.makeScanSession = PanelScanLifecycle::liveSessions(scanPool_, [this] { return isLowPowerModeEnabled(); });
     if (!d.makeTrackingSession)
         d.makeTrackingSession = [this] {
             return AgentTrackingSession::makeLive(
-                pool_, [this] { return isLowPowerModeEnabled(); }, [this] { return batteryMode(); });
+                trackingPool_, [this] { return isLowPowerModeEnabled(); }, [this] { return batteryMode(); });
         };
 
     auto post = [mailbox = mailbox_](std::function<void()> task) { mailbox->post(std::move(task)); };
     if (d.connections.homeDirectory.empty())
         d.connections = AgentProviderConnectionStore::Dependencies::live(
-            [pool = pool_](std::function<void()> task) { pool->submit(std::move(task)); }, post);
+            [pool = trackingPool_](std::function<void()> task) { pool->submit(std::move(task)); }, post);
     connections_ = std::make_unique<AgentProviderConnectionStore>(d.defaults, d.connections);
 
     reveal_ = std::make_unique<PopoverRevealState>(d.reduceMotion);

@@ -89,6 +89,8 @@ public:
     QuaylightViewModel& viewModel() { return *viewModel_; }
     AgentProviderConnectionStore& connections() { return *connections_; }
     MenuBarPanelController* panelController() const { return panelController_.get(); }
+    const std::shared_ptr<WorkerPool>& scanPool() const { return scanPool_; }
+    const std::shared_ptr<WorkerPool>& trackingPool() const { return trackingPool_; }
     PopoverRevealState& reveal() { return *reveal_; }
     GlobalShortcutManager& globalShortcut() { return *globalShortcut_; }
     TrayItem& tray() { return *dependencies_.tray; }
@@ -127,7 +129,11 @@ private:
 
     Dependencies dependencies_;
     std::shared_ptr<GuiMailbox> mailbox_;
-    std::shared_ptr<WorkerPool> pool_;
+    // The open panel's port scans run at the user's own priority, so that on a busy machine
+    // the list the user looks at keeps pace; the agent tracking that runs while the panel is
+    // closed, and the providers' file work, yield to everything else.
+    std::shared_ptr<WorkerPool> scanPool_;
+    std::shared_ptr<WorkerPool> trackingPool_;
     std::unique_ptr<AgentProviderConnectionStore> connections_;
     std::unique_ptr<HookServer> hookServer_;
     std::unique_ptr<MenuBarPanelController> panelController_;

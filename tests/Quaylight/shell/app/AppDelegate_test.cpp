@@ -1,9 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
 #include <QAbstractButton>
 #include <QApplication>
 #include <QWidget>
 
+#include <algorithm>
 #include <atomic>
 #include <filesystem>
 #include <fstream>
@@ -110,6 +115,9 @@ struct DelegateHarness {
     FakeLoginItem* login = nullptr;
     std::optional<HookServer::StartError> nextStartError;
     std::function<ScanResult()> scan = [] { return ScanResult{}; };
+    std::function<AgentTrackingUpdate()> refresh = [] { return AgentTrackingUpdate{}; };
+    // Sessions run on the delegate's own pools rather than on `pool`.
+    bool onTheDelegatesPools = false;
     int quits = 0;
     std::unique_ptr<AppDelegate> delegate;
 
@@ -160,14 +168,14 @@ struct DelegateHarness {
             PortScanSession::Dependencies e;
             e.scan = [this] { return scan(); };
             e.sleeper = std::make_shared<ManualSleeper>(ManualSleeper::Mode::hold);
-            e.pool = pool;
+            e.pool = onTheDelegatesPools ? delegate->scanPool() : pool;
             return std::make_shared<PortScanSession>(e);
         };
         d.makeTrackingSession = [this] {
             AgentTrackingSession::Dependencies e;
-            e.refresh = [] { return AgentTrackingUpdate{}; };
+            e.refresh = [this] { return refresh(); };
             e.sleeper = std::make_shared<ManualSleeper>(ManualSleeper::Mode::hold);
-            e.pool = pool;
+            e.pool = onTheDelegatesPools ? delegate->trackingPool() : pool;
             return std::make_shared<AgentTrackingSession>(e);
         };
         d.makeNotchIndicator = [this] {
@@ -313,6 +321,33 @@ TEST(AppDelegate, ClosingThePanelStopsScanningAndResumesTracking) {
     ASSERT_TRUE(processEventsUntil([&] { return !h.panel().isVisible(); }));
     EXPECT_FALSE(delegate.isScanning());
     EXPECT_TRUE(delegate.isTracking());
+}
+
+int callingThreadNice() { return ::getpriority(PRIO_PROCESS, static_cast<id_t>(::syscall(SYS_gettid))); }
+
+// On a busy machine the open panel's scans must not wait behind background work: they run at
+// the application's own priority, the agent tracking refreshes five steps below it.
+TEST(AppDelegate, ScansRunAtTheApplicationsPriorityAndTrackingRefreshesBelowIt) {
+    DelegateHarness h;
+    h.onTheDelegatesPools = true;
+    h.defaults->setBool(SettingsKeys::showAgentActivity, true);
+    std::atomic<int> scanNice{100}, refreshNice{100};
+    h.scan = [&] {
+        scanNice = callingThreadNice();
+        return ScanResult{};
+    };
+    h.refresh = [&] {
+        refreshNice = callingThreadNice();
+        return AgentTrackingUpdate{};
+    };
+    const int own = callingThreadNice();
+    auto& delegate = h.make();
+    delegate.applicationDidFinishLaunching();  // closed, with the indicator's activity on: tracking
+    ASSERT_TRUE(processEventsUntil([&] { return refreshNice != 100; }));
+    delegate.togglePopover();
+    ASSERT_TRUE(processEventsUntil([&] { return scanNice != 100; }));
+    EXPECT_EQ(scanNice, own);
+    EXPECT_EQ(refreshNice, std::min(own + 5, 19));
 }
 
 TEST(AppDelegate, TheHookServerRunsWhileAProviderIsConfigured) {
