@@ -61,7 +61,8 @@ extern "C" int quaylight_run_application(int argc, char** argv) {
         // Launched again from the menu: the running one opens its panel, the only way in where
         // the desktop shows no tray. Success only when it said it took the request.
         if (const auto unheard = InstanceDoorbell::ring(doorbellLocation.socketPath)) {
-            std::fprintf(stderr, "error: %s\n", InstanceDoorbell::unheardText(*unheard).c_str());
+            std::fprintf(stderr, "error: %s\n",
+                         InstanceDoorbell::unheardText(*unheard, SingleInstanceLock::holder(lockPath)).c_str());
             return 1;
         }
         std::fputs("Quaylight is already running.\n", stderr);

@@ -30,7 +30,9 @@ int startApplicationProcess(int argc, char** argv) {
     std::string tried;
     for (const auto& candidate : InstalledExecutable::launcherCandidates(*command)) {
         if (::access(candidate.c_str(), F_OK) != 0) continue;
-        std::vector<char*> arguments{const_cast<char*>(candidate.c_str())};
+        // The launcher keeps the command's own name as its argument 0, so that process lists
+        // show the application as the command the user ran.
+        std::vector<char*> arguments{argc > 0 ? argv[0] : const_cast<char*>(candidate.c_str())};
         for (int i = 1; i < argc; ++i) arguments.push_back(argv[i]);
         arguments.push_back(nullptr);
         ::execv(candidate.c_str(), arguments.data());

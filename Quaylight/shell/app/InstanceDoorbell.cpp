@@ -131,11 +131,14 @@ std::optional<std::string> InstanceDoorbell::ring(const std::string& socketPath,
     return std::nullopt;
 }
 
-std::string InstanceDoorbell::unheardText(std::string_view reason) {
+std::string InstanceDoorbell::unheardText(std::string_view reason, std::optional<pid_t> runningInstance) {
+    // The running application calls itself "quaylight", so pkill finds it when its PID is not
+    // known; the PID names that one process and no scan or hook relay beside it.
+    const std::string command = runningInstance ? "kill " + std::to_string(*runningInstance) : "pkill -x quaylight";
     return "Quaylight is already running, but it could not be asked to open its panel, because " +
            std::string(reason) +
            ". Open the panel from its tray icon or with its shortcut, or end the running Quaylight "
-           "(for example with \"pkill -x quaylight\") and start it again.";
+           "(for example with \"" + command + "\") and start it again.";
 }
 
 struct InstanceDoorbellServer::Caller {

@@ -9,6 +9,8 @@
 // are held at once (the oldest goes first); and the socket is made again whenever it stops
 // working (descriptors ran out, the file was removed).
 
+#include <sys/types.h>
+
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
@@ -48,8 +50,9 @@ AgentHookPaths location(const std::string& lockPath,
 std::optional<std::string> ring(const std::string& socketPath,
                                 std::chrono::milliseconds patience = answerPatience);
 
-// The one line a second launch prints when its ring went unheard, from ring()'s reason.
-std::string unheardText(std::string_view reason);
+// The one line a second launch prints when its ring went unheard, from ring()'s reason. It
+// offers a command that ends the running instance: "kill <its PID>" when the lock names it.
+std::string unheardText(std::string_view reason, std::optional<pid_t> runningInstance = std::nullopt);
 
 }  // namespace InstanceDoorbell
 

@@ -6,7 +6,9 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
+#include <limits>
 #include <utility>
 
 namespace quaylight {
@@ -47,7 +49,27 @@ SingleInstanceLock::Result SingleInstanceLock::acquire(const std::string& path) 
         if (errno == EWOULDBLOCK) return AlreadyRunning{};
         return Failed{systemError("couldn't lock", path)};
     }
+    // Only ever read as a hint for the user: a failed write leaves the lock as good as before.
+    const std::string pid = std::to_string(getpid()) + "\n";
+    if (ftruncate(file.get(), 0) == 0) (void)!pwrite(file.get(), pid.data(), pid.size(), 0);
     return SingleInstanceLock(std::move(file));
+}
+
+std::optional<pid_t> SingleInstanceLock::holder(const std::string& path) {
+    OwnedDescriptor file(open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW));
+    if (!file) return std::nullopt;
+    // A free lock names nobody: its last holder has ended.
+    if (flock(file.get(), LOCK_SH | LOCK_NB) == 0) return std::nullopt;
+    char text[24] = {};
+    const ssize_t got = pread(file.get(), text, sizeof text - 1, 0);
+    if (got <= 0) return std::nullopt;
+    char* end = nullptr;
+    const long pid = std::strtol(text, &end, 10);
+    if (end == text || *end != '\n' || pid <= 0 || pid > std::numeric_limits<pid_t>::max()) return std::nullopt;
+    struct stat process {};
+    const std::string procPath = "/proc/" + std::to_string(pid);
+    if (stat(procPath.c_str(), &process) != 0 || process.st_uid != geteuid()) return std::nullopt;
+    return static_cast<pid_t>(pid);
 }
 
 }  // namespace quaylight

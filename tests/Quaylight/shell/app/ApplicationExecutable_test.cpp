@@ -179,6 +179,51 @@ TEST(ApplicationExecutable, ASecondLaunchThatCannotReachTheRunningOneSaysWhyInOn
     }
 }
 
+std::string fileText(const fs::path& path) {
+    std::ifstream in(path);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// The running application is "quaylight" to the system, and the command a second launch
+// offers when it cannot reach it ends exactly that process.
+TEST(ApplicationExecutable, TheRunningOneIsCalledQuaylightAndTheOfferedCommandEndsIt) {
+    Home h;
+    Running app(h.environment());
+    ASSERT_TRUE(processEventsUntil([&] { return isSocket(h.doorbell); }, std::chrono::seconds(20)))
+        << app.process.readAllStandardError().toStdString();
+    const auto pid = static_cast<pid_t>(app.process.processId());
+    const fs::path proc = "/proc/" + std::to_string(pid);
+    EXPECT_EQ(fileText(proc / "comm"), "quaylight\n");
+    const std::string command = fileText(proc / "cmdline");
+    EXPECT_EQ(fs::path(command.substr(0, command.find('\0'))).filename(), "quaylight") << command;
+    QProcess pgrep;
+    pgrep.start(QStringLiteral("pgrep"), {QStringLiteral("-x"), QStringLiteral("quaylight")});
+    ASSERT_TRUE(pgrep.waitForFinished(quaylight::testsupport::patientMs(10000)));
+    const std::string found = "\n" + pgrep.readAllStandardOutput().toStdString();
+    EXPECT_NE(found.find("\n" + std::to_string(pid) + "\n"), std::string::npos) << found;
+
+    // A file in the socket's place: the running one leaves it alone and cannot be rung.
+    fs::remove(h.doorbell);
+    std::ofstream(h.doorbell) << "not a socket\n";
+    const auto second = launchAgain(h);
+    EXPECT_EQ(second.exitCode, 1);
+    const std::string lead = "(for example with \"";
+    const auto from = second.said.find(lead);
+    const auto to = second.said.find("\")", from);
+    ASSERT_NE(from, std::string::npos) << second.said;
+    ASSERT_NE(to, std::string::npos) << second.said;
+    const std::string offered = second.said.substr(from + lead.size(), to - from - lead.size());
+    EXPECT_EQ(offered, "kill " + std::to_string(pid)) << second.said;
+
+    QProcess run;
+    run.start(QStringLiteral("/bin/sh"), {QStringLiteral("-c"), QString::fromStdString(offered)});
+    ASSERT_TRUE(run.waitForFinished(quaylight::testsupport::patientMs(10000)));
+    EXPECT_EQ(run.exitCode(), 0) << run.readAllStandardError().toStdString();
+    ASSERT_TRUE(app.process.waitForFinished(quaylight::testsupport::patientMs(20000)));
+    EXPECT_EQ(app.process.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(app.process.exitCode(), 0);
+}
+
 TEST(ApplicationExecutable, WithoutADisplayOneErrorLineAndExitOne) {
     Home h;
     QProcess app;
@@ -225,6 +270,20 @@ TEST(SingleInstanceLock, OneHolderAtATimeAndFreeAgainWhenReleased) {
     EXPECT_TRUE(std::holds_alternative<SingleInstanceLock::AlreadyRunning>(SingleInstanceLock::acquire(path)));
     first = SingleInstanceLock::AlreadyRunning{};  // released
     EXPECT_TRUE(std::holds_alternative<SingleInstanceLock>(SingleInstanceLock::acquire(path)));
+}
+
+// Only a held lock names its holder: a PID left in a free lock may belong to anyone by now.
+TEST(SingleInstanceLock, NamesItsHolderOnlyWhileHeld) {
+    TempDir dir;
+    const std::string path = SingleInstanceLock::defaultPath((dir / "home").string());
+    EXPECT_EQ(SingleInstanceLock::holder(path), std::nullopt);  // no file
+    auto held = SingleInstanceLock::acquire(path);
+    ASSERT_TRUE(std::holds_alternative<SingleInstanceLock>(held));
+    EXPECT_EQ(SingleInstanceLock::holder(path), ::getpid());
+    EXPECT_TRUE(std::holds_alternative<SingleInstanceLock::AlreadyRunning>(SingleInstanceLock::acquire(path)));
+    EXPECT_EQ(SingleInstanceLock::holder(path), ::getpid());  // a second launch wrote nothing
+    held = SingleInstanceLock::AlreadyRunning{};
+    EXPECT_EQ(SingleInstanceLock::holder(path), std::nullopt);
 }
 
 TEST(SingleInstanceLock, ALinkInPlaceOfTheLockIsRefused) {
