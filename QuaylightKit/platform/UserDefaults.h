@@ -20,6 +20,10 @@ public:
     virtual std::optional<Value> object(std::string_view key) const = 0;
     virtual void set(std::string_view key, Value value) = 0;
     virtual void removeObject(std::string_view key) = 0;
+    // Takes in what the backing store holds now, where something else may have changed it
+    // since (a settings file saved by hand); this process's unwritten changes stay on top.
+    // Memory has nothing else behind it.
+    virtual void readAgain() {}
 
     bool contains(std::string_view key) const { return object(key).has_value(); }
 

@@ -300,6 +300,12 @@ void SettingsFileUserDefaults::removeObject(std::string_view key) {
     if (noticeChanged) publish();
 }
 
+void SettingsFileUserDefaults::readAgain() {
+    std::lock_guard lock(mutex_);
+    if (readFailureNotice_) return;
+    (void)mergeWithDisk();
+}
+
 bool SettingsFileUserDefaults::lastWriteSucceeded() const {
     std::lock_guard lock(mutex_);
     return lastWriteSucceeded_;

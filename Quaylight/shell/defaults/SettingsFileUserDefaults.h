@@ -72,6 +72,9 @@ public:
     std::optional<Value> object(std::string_view key) const override;
     void set(std::string_view key, Value value) override;
     void removeObject(std::string_view key) override;
+    // Reads the file again when it is no longer what this store last read or wrote. A file
+    // that can't be read again is left for the next write to report.
+    void readAgain() override;
 
     const std::string& path() const { return path_; }
     // Set for the whole run when the file could not be read (`readFailureText`).

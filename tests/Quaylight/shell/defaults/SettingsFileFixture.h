@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QString>
 #include <QTemporaryDir>
+#include <cstdio>
 #include <string>
 
 namespace quaylight::test {
@@ -26,6 +27,15 @@ protected:
         QFile file(qPath());
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
         file.write(text);
+    }
+    // The way most editors save: a complete copy beside the file, renamed over it.
+    void replaceByRename(const QByteArray& text) {
+        const QString copy = qPath() + QStringLiteral(".new");
+        QFile file(copy);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(text);
+        file.close();
+        ASSERT_EQ(::rename(copy.toLocal8Bit().constData(), path().c_str()), 0);
     }
     QByteArray fileBytes() const {
         QFile file(qPath());

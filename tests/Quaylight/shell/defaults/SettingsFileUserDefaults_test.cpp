@@ -241,16 +241,10 @@ TEST_F(SettingsFileTest, WhatWasWrittenByHandMeanwhileSurvivesTheNextChangesAndC
         QByteArray edited = first;
         edited.replace("hand.count=1", "hand.count=2");  // a value the application never touched
         edited.replace("display.showCPU=false\n", "display.showCPU=false\n; CPU stays off\nhand.line=kept\n");
-        if (inPlace) {
+        if (inPlace)
             writeFile(edited);
-        } else {
-            const QString next = qPath() + QStringLiteral(".new");
-            QFile file(next);
-            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-            file.write(edited);
-            file.close();
-            ASSERT_EQ(::rename(next.toLocal8Bit().constData(), path().c_str()), 0);
-        }
+        else
+            replaceByRename(edited);
 
         store.setBool("display.showMemory", true);
         store.synchronize();
@@ -264,6 +258,26 @@ TEST_F(SettingsFileTest, WhatWasWrittenByHandMeanwhileSurvivesTheNextChangesAndC
         EXPECT_EQ(store.integerValue("hand.count"), 2);
         std::filesystem::remove(path());
     }
+}
+
+// The settings read a save by hand before they store a group of values read from the store.
+TEST_F(SettingsFileTest, ReadingAgainTakesInASaveByHandUnderTheUnwrittenChanges) {
+    writeFile("[bool]\ndisplay.showCPU=false\n");
+    SettingsFileUserDefaults store(path());
+    store.setBool("display.showPort", false);  // written at the event loop's next turn
+    replaceByRename("[bool]\ndisplay.showCPU=true\ndisplay.showPort=true\n");
+    store.readAgain();
+    EXPECT_EQ(store.boolValue("display.showCPU"), true);
+    EXPECT_EQ(store.boolValue("display.showPort"), false);
+    store.synchronize();
+    EXPECT_EQ(fileBytes(), QByteArray("[bool]\ndisplay.showCPU=true\ndisplay.showPort=false\n"));
+
+    // A folder in its place: what the store holds stays, and the next write says why.
+    ASSERT_TRUE(QFile::remove(qPath()));
+    ASSERT_TRUE(QDir().mkpath(qPath()));
+    store.readAgain();
+    EXPECT_EQ(store.boolValue("display.showCPU"), true);
+    EXPECT_FALSE(store.notice());
 }
 
 TEST_F(SettingsFileTest, AFileThatCannotBeReadAgainIsLeftAloneAndTheChangesWait) {
