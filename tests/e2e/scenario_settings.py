@@ -6,7 +6,8 @@ entry, and the shortcut switch decides whether Super+Alt+P opens the panel. Each
 read back from the settings file and from what the user sees (accessibility tree, X11).
 With Settings open the keyboard stays in the panel (no window of its own takes it under a
 window manager): a key typed into the shortcut key field is stored, and Escape closes the
-panel."""
+panel. A row-field flag saved into the file by hand (a copy renamed over it) while Settings
+is open stays when another row-field tile is clicked, and its switch turns on."""
 # profiles: bare xfce lxqt tint2
 import configparser
 import os
@@ -15,11 +16,15 @@ import sys
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import quaylight_e2e as e2e  # noqa: E402
 
+def settings_path(run):
+    return os.path.join(run.home, ".config", "Quaylight", "Quaylight.conf")
+
+
 def stored(run):
     """The settings file as the application wrote it: {group: {key: value}}."""
     parser = configparser.RawConfigParser()
     parser.optionxform = str
-    parser.read(os.path.join(run.home, ".config", "Quaylight", "Quaylight.conf"))
+    parser.read(settings_path(run))
     return {s: dict(parser.items(s)) for s in parser.sections()}
 
 
@@ -54,6 +59,44 @@ def press(run, name, role=None):
     x, y, w, h = node["extents"]
     run.click(x + w // 2, y + h // 2)
     return node
+
+
+def save_by_rename(run, key, value):
+    """A hand edit of one Boolean, saved the way editors save: a copy renamed over the file."""
+    path = settings_path(run)
+    with open(path) as f:
+        lines = f.read().splitlines()
+    kept = [line for line in lines if not line.startswith(key + "=")]
+    if "[bool]" not in kept:
+        kept.append("[bool]")
+    kept.insert(kept.index("[bool]") + 1, f"{key}={value}")
+    with open(path + ".edited", "w") as f:
+        f.write("\n".join(kept) + "\n")
+    os.rename(path + ".edited", path)
+
+
+def scroll_to(run, panel, name, role):
+    """Turns the wheel over the settings until the control stands well inside the panel."""
+    run.run("xdotool", "mousemove", str(panel["x"] + 350), str(panel["y"] + 300))
+
+    def placed():
+        node = shown(run.atspi(), name, role)
+        if not node or not node["extents"]:
+            return None
+        middle = node["extents"][1] + node["extents"][3] // 2
+        if middle < panel["y"] + 140:
+            run.run("xdotool", "click", "4")
+        elif middle > panel["y"] + panel["h"] - 80:
+            run.run("xdotool", "click", "5")
+        else:
+            return node
+        return None
+    return e2e.wait_for(f"'{name}' scrolled into the panel", placed)
+
+
+def checked(run, name):
+    node = shown(run.atspi(), name, "check box")
+    return node is not None and "checked" in node["states"]
 
 
 def row_height(run, pid):
@@ -175,6 +218,26 @@ def test(run):
     run.key("Escape")
     run.wait_panel(False, "Escape with Settings open")
     e2e.ok("Escape closes the panel with Settings open")
+
+    # A row-field flag saved by hand (by rename) while Settings is open stays when another
+    # tile is clicked, and the switches show what the file says then.
+    run.click(cx, cy)
+    panel = run.wait_panel(True, "a click on the icon")
+    e2e.wait_for("AT-SPI: the panel's tree", lambda: run.atspi()["found"])
+    if not shown(run.atspi(), "Close Settings"):
+        press(run, "Settings", "push button")
+    scroll_to(run, panel, "Port number", "check box")
+    e2e.check(checked(run, "Port number") and not checked(run, "CPU usage"), "the Port tile on, the CPU tile off")
+    save_by_rename(run, "display.showCPU", "true")
+    press(run, "Port number", "check box")
+    e2e.wait_for("display.showPort stored false", lambda: stored_value(run, "display.showPort") == "false")
+    e2e.check(stored_value(run, "display.showCPU") == "true",
+              f"display.showCPU saved by hand stays true (the file says {stored_value(run, 'display.showCPU')})")
+    e2e.wait_for("the CPU tile on and the Port tile off", lambda: checked(run, "CPU usage")
+                 and not checked(run, "Port number"))
+    e2e.ok("a flag saved by hand while Settings is open stays, and its tile shows it")
+    run.key("Escape")
+    run.wait_panel(False, "Escape after the row fields")
 
 
 if __name__ == "__main__":

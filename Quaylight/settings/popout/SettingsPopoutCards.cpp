@@ -5,6 +5,7 @@
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QSignalBlocker>
 
 #include "Quaylight/agent-hooks/connections/AgentProviderConnectionStore.h"
 #include "Quaylight/design/brand/PlugMark.h"
@@ -260,7 +261,10 @@ QWidget* SettingsPopoutView::buildRowFieldsCard() {
         auto* toggle = rowSwitch(title, fields_.*(tile.flag));
         const auto flag = tile.flag;
         QObject::connect(toggle, &QAbstractButton::toggled, this, [this, flag](bool on) {
-            RowVisibleFields next = fields_;
+            // All nine flags are stored together: the eight not clicked go back as the file
+            // holds them now, which may be a save by hand since the popout read them.
+            deps_.defaults->readAgain();
+            RowVisibleFields next = display_.visibleFields();
             next.*flag = on;
             setFields(next);
         });
@@ -278,6 +282,12 @@ QWidget* SettingsPopoutView::buildRowFieldsCard() {
 }
 
 void SettingsPopoutView::refreshFieldTiles() {
+    // What is shown, never taken for a click.
+    for (auto [toggle, flag] : fieldSwitches_) {
+        if (toggle->isChecked() == fields_.*flag) continue;
+        const QSignalBlocker blocker(toggle);
+        toggle->setChecked(fields_.*flag);
+    }
     if (powerLabelsTile_ == nullptr) return;
     // The power words only mean something next to the power column; their own flag stays.
     powerLabelsTile_->setEnabled(fields_.power);

@@ -83,7 +83,10 @@ void PopoutHarness::build() {
     deps.installedPath = InstalledExecutable::path();
     deps.installedFolder = InstalledExecutable::folder();
     SettingsPopoutView::Callbacks callbacks;
-    callbacks.onDisplaySettingsChange = [this] { events.push_back("display"); };
+    callbacks.onDisplaySettingsChange = [this] {
+        events.push_back("display");
+        listFields = DisplaySettings(*defaults).visibleFields();
+    };
     callbacks.onReplayWalkthrough = [this] { events.push_back("replay"); };
     callbacks.quit = [this] { events.push_back("quit"); };
     callbacks.close = [this] { events.push_back("close"); };

@@ -7,6 +7,7 @@
 #include <QSettings>
 #include <QTemporaryDir>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -84,6 +85,8 @@ public:
     std::unique_ptr<FeedUpdater> feedUpdater;
     std::unique_ptr<UpdaterViewModel> updaterModel;
     std::vector<std::string> events;
+    // The row fields the panel's list re-read at the last display notice, as the panel does.
+    std::optional<RowVisibleFields> listFields;
     bool showSystemValue = false;
     PopoutOptions options;
     std::unique_ptr<SettingsPopoutView> view;

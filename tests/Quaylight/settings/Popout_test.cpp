@@ -12,6 +12,7 @@
 #include <QLineEdit>
 #include <QSignalSpy>
 #include <QTest>
+#include <array>
 #include <fstream>
 #include <sstream>
 #include <sys/stat.h>
@@ -24,6 +25,7 @@
 #include "Quaylight/settings/views/PlainButton.h"
 #include "QuaylightKit/platform/XdgAutostartLoginItem.h"
 #include "SettingsTestSupport.h"
+#include "tests/support/Patience.h"
 
 namespace quaylight {
 namespace {
@@ -50,6 +52,12 @@ PremiumSwitch* switchNamed(const QWidget& root, const char* name) {
     for (auto* s : root.findChildren<PremiumSwitch*>())
         if (s->accessibleName() == QString::fromUtf8(name)) return s;
     return nullptr;
+}
+
+// `card` with a margin, cut from a picture of the whole popout drawn at twice its size.
+QImage cardCut(const QImage& whole, const QWidget& view, const QWidget& card) {
+    const QRect area(card.mapTo(&view, QPoint(0, 0)), card.size());
+    return whole.copy(QRect(area.topLeft() * 2, area.size() * 2).adjusted(-16, -16, 16, 16));
 }
 
 TEST(SettingsPopout, EmptyFileShowsTheDefaultsAndWritesNoSetting) {
@@ -171,6 +179,94 @@ TEST(SettingsPopout, ATileWritesAllNineFlags) {
         {"bool/display.showUptime", "false"},  {"bool/display.showPower", "false"},  {"bool/display.showPowerLabels", "false"}};
     for (const auto& [key, value] : expected) EXPECT_EQ(h.stored(key).toString(), QString::fromUtf8(value)) << key;
     EXPECT_EQ(h.count("display"), 1);
+}
+
+// A hand edit while the settings are open, saved the way editors save: a copy written
+// beside the file and renamed over it.
+void saveByRename(const std::string& path, const std::string& text) {
+    const std::string copy = path + ".edited";
+    std::ofstream(copy) << text;
+    ASSERT_EQ(::rename(copy.c_str(), path.c_str()), 0);
+}
+
+TEST(SettingsPopout, ATileKeepsTheFlagsSavedByHandMeanwhileAndShowsThem) {
+    struct Flag {
+        const char* tile;
+        const char* key;
+        bool RowVisibleFields::*field;
+    };
+    const Flag flags[] = {
+        {"Port number", "bool/display.showPort", &RowVisibleFields::port},
+        {"CPU usage", "bool/display.showCPU", &RowVisibleFields::cpu},
+        {"Memory (RAM)", "bool/display.showMemory", &RowVisibleFields::memory},
+        {"Full file path", "bool/display.showPath", &RowVisibleFields::path},
+        {"App it was launched from", "bool/display.showHost", &RowVisibleFields::host},
+        {"Project folder", "bool/display.showProject", &RowVisibleFields::project},
+        {"Time running", "bool/display.showUptime", &RowVisibleFields::uptime},
+        {"Power use", "bool/display.showPower", &RowVisibleFields::power},
+        {"Power words (Low / Medium / High)", "bool/display.showPowerLabels", &RowVisibleFields::powerLabels},
+    };
+    struct Case {
+        const char* what;
+        std::vector<const char*> clickedBefore;  // and written, before the hand edit
+        const char* handSaved;
+        const char* clicked;
+        // The nine flags in the order above, as the file, the switches and the list then have them.
+        std::array<bool, 9> expected;
+        const char* picture = nullptr;  // the card then, in the gallery
+    };
+    const std::vector<Case> cases{
+        {"CPU saved by hand, then Port clicked", {},
+         "[bool]\ndisplay.showPort=true\ndisplay.showCPU=true\n", "Port number",
+         {false, true, false, false, false, false, false, false, false}, "row-fields-after-hand-save"},
+        {"other flags saved by hand, then Power clicked", {},
+         "; kept by hand\n[bool]\ndisplay.showPort=false\ndisplay.showMemory=true\ndisplay.showPower=false\n"
+         "display.showPowerLabels=true\n",
+         "Power use", {false, false, true, false, false, false, false, true, true}},
+        {"a flag clicked before the hand edit takes the hand's value", {"CPU usage", "Time running"},
+         "[bool]\ndisplay.showPort=true\ndisplay.showCPU=false\ndisplay.showUptime=true\ndisplay.showPath=true\n",
+         "Memory (RAM)", {true, false, true, true, false, false, true, false, false}},
+        {"the clicked flag saved by hand in a form that does not read", {},
+         "[bool]\ndisplay.showPort=yes\ndisplay.showProject=true\n", "Port number",
+         {false, false, false, false, false, true, false, false, false}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        PopoutHarness h({"[bool]\ndisplay.showPort=true\ndisplay.showCPU=false\n"});
+        h.build();
+        h.view->show();
+        for (const char* tile : c.clickedBefore) switchNamed(*h.view, tile)->click();
+        h.defaults->synchronize();
+        saveByRename(h.settingsPath(), c.handSaved);
+
+        switchNamed(*h.view, c.clicked)->click();
+        RowVisibleFields expected;
+        for (std::size_t i = 0; i < 9; ++i) {
+            EXPECT_EQ(h.stored(flags[i].key).toString().toStdString(), c.expected[i] ? "true" : "false") << flags[i].key;
+            EXPECT_EQ(switchNamed(*h.view, flags[i].tile)->isChecked(), c.expected[i]) << flags[i].tile;
+            expected.*(flags[i].field) = c.expected[i];
+        }
+        // What the list re-read when it was told.
+        EXPECT_TRUE(h.listFields == expected);
+        // The power words' tile follows the power flag the file now holds.
+        EXPECT_EQ(switchNamed(*h.view, "Power words (Low / Medium / High)")->isEnabledTo(h.view.get()), c.expected[7]);
+        EXPECT_EQ(h.count("display"), int(c.clickedBefore.size()) + 1);
+        if (!c.picture) continue;
+        // Once every knob has come to rest.
+        ASSERT_TRUE(QTest::qWaitFor([&] {
+            for (auto* s : h.view->findChildren<PremiumSwitch*>())
+                if (s->progress() != (s->isChecked() ? 1.0 : 0.0)) return false;
+            return true;
+        }, testsupport::patientMs(5000)));
+        QWidget* card = switchNamed(*h.view, "Port number");
+        while (card && !qobject_cast<PremiumCard*>(card)) card = card->parentWidget();
+        ASSERT_NE(card, nullptr);
+        // The whole column, so that the card is in view.
+        h.view->resize(668, card->parentWidget()->sizeHint().height());
+        QCoreApplication::processEvents();
+        const QImage whole = test::render(*h.view, 2.0, PremiumTheme::panelTop());
+        test::saveToGallery(cardCut(whole, *h.view, *card), QString::fromUtf8(c.picture));
+    }
 }
 
 TEST(SettingsPopout, PowerWordsTileFollowsPowerButKeepsItsFlag) {
@@ -778,11 +874,8 @@ TEST(SettingsPopout, GalleryOfTheWholeColumn) {
     // Each card on its own, cut from the whole column.
     const QImage whole = test::render(*h.view, 2.0, PremiumTheme::panelTop());
     int index = 0;
-    for (auto* card : column->findChildren<PremiumCard*>(QString(), Qt::FindDirectChildrenOnly)) {
-        const QRect area(card->mapTo(h.view.get(), QPoint(0, 0)), card->size());
-        test::saveToGallery(whole.copy(QRect(area.topLeft() * 2, area.size() * 2).adjusted(-16, -16, 16, 16)),
-                            QStringLiteral("card-%1").arg(++index));
-    }
+    for (auto* card : column->findChildren<PremiumCard*>(QString(), Qt::FindDirectChildrenOnly))
+        test::saveToGallery(cardCut(whole, *h.view, *card), QStringLiteral("card-%1").arg(++index));
     EXPECT_EQ(index, 7);
     test::renderOnPanel(h.view.release(), QStringLiteral("popout-full"), {668, height});
 }
