@@ -13,6 +13,7 @@
 #include "Quaylight/design/theme/BrandFont.h"
 #include "Quaylight/popover/PopoverRootFactory.h"
 #include "Quaylight/shell/app/AppDelegate.h"
+#include "Quaylight/shell/app/DescriptorShortage.h"
 #include "Quaylight/shell/app/InstanceDoorbell.h"
 #include "Quaylight/shell/app/ApplicationPlatform.h"
 #include "Quaylight/shell/app/LiveNotchIndicator.h"
@@ -49,6 +50,7 @@ extern "C" int quaylight_run_application(int argc, char** argv) {
         return 1;
     }
     if (platform.platform) setenv("QT_QPA_PLATFORM", platform.platform->c_str(), 1);
+    DescriptorShortage::sendWindowImagesOverTheConnection();
     // From here on a termination signal ends the application the orderly way.
     TerminationSignals terminationSignals;
 
@@ -80,6 +82,7 @@ extern "C" int quaylight_run_application(int argc, char** argv) {
     QApplication::setQuitOnLastWindowClosed(false);
     // Before any window: a screen reader may ask for the first scroll area at once.
     installScrollAreaAccessibility();
+    DescriptorShortage::keepPaintingThreadsReady();
     BrandFont::registerBundledFonts();
 
     auto defaults = std::make_shared<SettingsFileUserDefaults>();

@@ -50,6 +50,7 @@ import json
 import mmap
 import os
 import re
+import resource
 import select
 import shutil
 import signal
@@ -578,6 +579,15 @@ class Run:
         watch(name, self.app)
         return self.app
 
+    def start_app_with_usual_descriptor_limit(self):
+        """Starts the application with the session's usual 1,024 descriptors; this script keeps more."""
+        soft, hard = resource.getrlimit(resource.RLIMIT_NOFILE)
+        resource.setrlimit(resource.RLIMIT_NOFILE, (min(1024, hard), hard))
+        try:
+            return self.start_app()
+        finally:
+            resource.setrlimit(resource.RLIMIT_NOFILE, (max(soft, min(4096, hard)), hard))
+
     def end(self, proc):
         """SIGTERM to a watched process the scenario means to end; its exit status."""
         unwatch(proc)
@@ -881,6 +891,21 @@ def open_on_own_listener(run):
     tree = wait_for("AT-SPI: the listener's row, and no other", only_our_row)
     ok(f"AT-SPI: one row, port {port}, PID {listener.pid}")
     return listener, port, panel, tree
+
+
+def launch_again(run):
+    """A second launch of the application, as from the menu or a terminal: its result."""
+    try:
+        return subprocess.run([run.app_path], env=dict(run.env, QT_QPA_PLATFORM="xcb"), capture_output=True,
+                              text=True, timeout=TIMEOUT)
+    except subprocess.TimeoutExpired:
+        raise Fail("the second launch did not exit")
+
+
+def launch_again_heard(run):
+    r = launch_again(run)
+    check(r.returncode == 0 and r.stderr == "Quaylight is already running.\n",
+          f"the second launch says so and exits 0 (rc {r.returncode}, {r.stderr!r})")
 
 
 def wait_kill_card(run, pid):

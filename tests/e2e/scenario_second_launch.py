@@ -11,28 +11,12 @@ opening the panel while they are held nor after they are gone. A launch that get
 open behind its back once the running one goes on."""
 # profiles: bare xfce
 import os
-import resource
 import signal
 import socket
-import subprocess
 import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import quaylight_e2e as e2e  # noqa: E402
-
-
-def launch_again(run):
-    try:
-        return subprocess.run([run.app_path], env=dict(run.env, QT_QPA_PLATFORM="xcb"), capture_output=True,
-                              text=True, timeout=e2e.TIMEOUT)
-    except subprocess.TimeoutExpired:
-        raise e2e.Fail("the second launch did not exit")
-
-
-def launch_again_heard(run):
-    r = launch_again(run)
-    e2e.check(r.returncode == 0 and r.stderr == "Quaylight is already running.\n",
-              f"the second launch says so and exits 0 (rc {r.returncode}, {r.stderr!r})")
 
 
 def doorbell_path(run):
@@ -44,7 +28,7 @@ def doorbell_path(run):
 
 
 def open_and_close_panel(run, after):
-    launch_again_heard(run)
+    e2e.launch_again_heard(run)
     run.wait_panel(True, after)
     run.key("Escape")
     run.wait_panel(False, "Escape")
@@ -53,25 +37,19 @@ def open_and_close_panel(run, after):
 def test(run):
     run.write_settings("[bool]\nlaunchAtLoginOfferCompleted=true\nquaylightOnboardingComplete=true\n"
                        "walkthroughCompleted=true\n")
-    # The application gets the session's usual descriptor limit; this script keeps more.
-    soft, hard = resource.getrlimit(resource.RLIMIT_NOFILE)
-    resource.setrlimit(resource.RLIMIT_NOFILE, (min(1024, hard), hard))
-    try:
-        app = run.start_app()
-    finally:
-        resource.setrlimit(resource.RLIMIT_NOFILE, (max(soft, min(4096, hard)), hard))
+    app = run.start_app_with_usual_descriptor_limit()
     with open(f"/proc/{app.pid}/limits") as limits:
         e2e.check(any(line.startswith("Max open files") and line.split()[3] == "1024" for line in limits),
                   "the application may have 1,024 descriptors")
     run.docked_icon()
     e2e.stays("the panel is closed after the start", run.panel_window(False), duration=0.3)
 
-    launch_again_heard(run)
+    e2e.launch_again_heard(run)
     panel = run.wait_panel(True, "a second launch")
     e2e.wait_for("keyboard focus on the panel", lambda: run.focused_window() == panel["id"])
     e2e.ok("a second launch opened the panel with the keyboard in it")
 
-    launch_again_heard(run)
+    e2e.launch_again_heard(run)
     e2e.stays("the panel stays open after another launch", run.panel_window(True), duration=0.5)
     e2e.check(app.poll() is None, "the first instance still runs")
     run.key("Escape")
@@ -102,7 +80,7 @@ def test(run):
     # Stopped, the running one cannot answer: the launch says so and fails.
     os.kill(app.pid, signal.SIGSTOP)
     try:
-        r = launch_again(run)
+        r = e2e.launch_again(run)
     finally:
         os.kill(app.pid, signal.SIGCONT)
     lines = r.stderr.splitlines()
