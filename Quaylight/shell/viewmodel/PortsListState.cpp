@@ -2,7 +2,9 @@
 
 #include <utility>
 
+#include "ProcessCoreKit/support/Log.h"
 #include "Quaylight/shell/defaults/SettingsKeys.h"
+#include "Quaylight/shell/viewmodel/FailedScanLog.h"
 #include "Quaylight/shell/viewmodel/PanelStateSupport.h"
 #include "QuaylightKit/focus/FocusTargetResolver.h"
 
@@ -77,6 +79,10 @@ void PortsListState::prepareForMonitoring() {
 void PortsListState::apply(const ScanFrame& frame) {
     const ScanResult* result = frame.scanned();
     if (!result) {
+        if (!value_.failedMessage())
+            logging::write(LogSeverity::warning, "panel",
+                           failedScanLogText(frame.failure().value_or(ScanError::unexpectedFailure),
+                                             processIsOutOfDescriptors()));
         value_.focusLabelByID.clear();
         value_.state = PortsFailed{kFailedScanText};
         emit changed();

@@ -1,11 +1,20 @@
 // The Ports list's state, driven through the coordinator as the scan loop drives it.
 
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <vector>
+
 #include <gtest/gtest.h>
+
+#include "ProcessCoreKit/support/OwnedDescriptor.h"
 
 #include "Quaylight/shell/defaults/SettingsKeys.h"
 #include "Quaylight/shell/viewmodel/QuaylightViewModel.h"
 #include "tests/Quaylight/shell/testing/QtWait.h"
 #include "tests/Quaylight/shell/viewmodel/ViewModelTesting.h"
+#include "tests/support/LogCapture.h"
 
 namespace quaylight::testsupport {
 namespace {
@@ -55,6 +64,47 @@ TEST(ViewModel, AFailedFrameKeepsActivityAndDropsFocusLabels) {
     EXPECT_EQ(h.model->ports().value().activityByID.size(), 1u);
     EXPECT_EQ(h.model->ports().value().filter, FilterCategory::web);
     EXPECT_EQ(h.model->ports().agentPresence(), AgentProcessPresenceSnapshot::empty());
+}
+
+TEST(ViewModel, ARunOfFailedScansIsLoggedOnceWithItsReason) {
+    ViewModelHarness h;
+    LogCapture log;
+    h.model->prepareForMonitoring();
+    h.model->apply(failed());
+    h.model->apply(failed());
+    h.model->apply(scanned({portListener(3000, 10)}));
+    h.model->apply(failed());
+    h.model->prepareForMonitoring();  // the next opening
+    h.model->apply(failed());
+
+    const std::string line =
+        "warning [panel] The panel could not read the local ports, because the processes could not be listed; it "
+        "tries again at each scan.";
+    EXPECT_EQ(log.lines(), (std::vector<std::string>{line, line, line}));
+}
+
+TEST(ViewModel, AFailedScanWithNoDescriptorLeftSaysSo) {
+    ViewModelHarness h;
+    LogCapture log;
+    h.model->prepareForMonitoring();
+    {
+        rlimit saved{};
+        getrlimit(RLIMIT_NOFILE, &saved);
+        rlimit lowered = saved;
+        lowered.rlim_cur = 256;
+        ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &lowered), 0);
+        std::vector<OwnedDescriptor> filler;
+        const auto openOne = [] { return OwnedDescriptor(open("/dev/null", O_RDONLY | O_CLOEXEC)); };
+        for (OwnedDescriptor fd = openOne(); fd; fd = openOne()) filler.push_back(std::move(fd));
+        h.model->apply(failed());
+        filler.clear();
+        setrlimit(RLIMIT_NOFILE, &saved);
+    }
+    ASSERT_EQ(log.lines().size(), 1u);
+    EXPECT_NE(log.lines()[0].find("because the processes could not be listed (Quaylight has as many files and "
+                                  "sockets open as it may: no descriptor is left)"),
+              std::string::npos)
+        << log.lines()[0];
 }
 
 TEST(ViewModel, ChangeSignalsFireOnlyForRealChanges) {
