@@ -68,6 +68,10 @@ AppDelegate::AppDelegate(Dependencies dependencies, QObject* parent)
         d.connections = AgentProviderConnectionStore::Dependencies::live(
             [pool = trackingPool_](std::function<void()> task) { pool->submit(std::move(task)); }, post);
     connections_ = std::make_unique<AgentProviderConnectionStore>(d.defaults, d.connections);
+    hookServerRetry_ = new QTimer(this);
+    hookServerRetry_->setSingleShot(true);
+    hookServerRetry_->setInterval(d.hookServerRetryInterval);
+    connect(hookServerRetry_, &QTimer::timeout, this, [this] { reconcileHookServer(); });
 
     reveal_ = std::make_unique<PopoverRevealState>(d.reduceMotion);
     d.viewModel.defaults = d.defaults;
@@ -409,6 +413,7 @@ void AppDelegate::reconcileHookServer() {
     }
     inventory.setProviderConnections(connections_->connections());
 
+    hookServerRetry_->stop();
     if (hookServer_) {
         if (!anyConfigured) {
             hookServer_->stop();
@@ -434,6 +439,7 @@ void AppDelegate::reconcileHookServer() {
         });
     if (const auto error = server->start()) {
         connections_->setReceiverFailure(receiverFailureReason(*error, paths));
+        hookServerRetry_->start();
         return;
     }
     hookServer_ = std::move(server);

@@ -16,6 +16,7 @@
 #include <QObject>
 #include <QPoint>
 #include <QRect>
+#include <QTimer>
 
 #include "Quaylight/agent-hooks/connections/AgentProviderConnectionStore.h"
 #include "Quaylight/shell/app/AppViews.h"
@@ -56,6 +57,9 @@ public:
         QuaylightViewModel::Dependencies viewModel;
         MenuBarPanelController::Dependencies panel;
         HookServerFactory hookServers;
+        // A hook server that could not start (no descriptor left, its folder in the way) is
+        // tried again after this long, so agents reach the application once the cause is gone.
+        std::chrono::milliseconds hookServerRetryInterval = std::chrono::seconds(2);
         // The sessions of the two loops; live ones over a shared worker pool by default.
         PanelScanLifecycle::SessionFactory makeScanSession;
         std::function<std::shared_ptr<AgentTrackingSession>()> makeTrackingSession;
@@ -136,6 +140,7 @@ private:
     std::shared_ptr<WorkerPool> trackingPool_;
     std::unique_ptr<AgentProviderConnectionStore> connections_;
     std::unique_ptr<HookServer> hookServer_;
+    QTimer* hookServerRetry_ = nullptr;
     std::unique_ptr<MenuBarPanelController> panelController_;
     std::unique_ptr<PopoverRevealState> reveal_;
     std::unique_ptr<QuaylightViewModel> viewModel_;

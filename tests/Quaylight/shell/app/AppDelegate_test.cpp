@@ -114,6 +114,7 @@ struct DelegateHarness {
     FakeNotch* notch = nullptr;
     FakeLoginItem* login = nullptr;
     std::optional<HookServer::StartError> nextStartError;
+    std::chrono::milliseconds hookServerRetryInterval = 2s;
     std::function<ScanResult()> scan = [] { return ScanResult{}; };
     std::function<AgentTrackingUpdate()> refresh = [] { return AgentTrackingUpdate{}; };
     // Sessions run on the delegate's own pools rather than on `pool`.
@@ -161,6 +162,7 @@ struct DelegateHarness {
         d.panel.outsideClicks = std::move(monitor);
         d.panel.cursorPosition = [this] { return pressAt; };
         d.panel.workAreaFor = [](const QRect&) { return std::optional<QRect>(QRect(0, 0, 1920, 1080)); };
+        d.hookServerRetryInterval = hookServerRetryInterval;
         d.hookServers = [this](const AgentHookPaths& paths, HookServer::EnvelopeHandler) -> std::unique_ptr<HookServer> {
             return std::make_unique<FakeHookServer>(paths, log, nextStartError);
         };
@@ -395,6 +397,22 @@ TEST(AppDelegate, EachStartErrorHasItsText) {
     h.nextStartError.reset();  // the next reconcile tries again
     delegate.reconcileHookServer();
     EXPECT_NE(delegate.hookServer(), nullptr);
+    EXPECT_EQ(delegate.connections().receiverFailure(), std::nullopt);
+}
+
+TEST(AppDelegate, AHookServerThatCouldNotStartIsTriedAgainUntilItRuns) {
+    DelegateHarness h;
+    h.configure(AgentKind::claude, true);
+    h.nextStartError = HookServer::StartError::socketUnavailable;  // say, no descriptor left
+    h.hookServerRetryInterval = 10ms;
+    auto& delegate = h.make();
+    delegate.applicationDidFinishLaunching();
+    EXPECT_EQ(delegate.hookServer(), nullptr);
+    ASSERT_TRUE(processEventsUntil([&] { return std::count(h.log.begin(), h.log.end(), "server start") >= 3; }));
+    EXPECT_EQ(delegate.hookServer(), nullptr);
+
+    h.nextStartError.reset();  // the cause is gone
+    ASSERT_TRUE(processEventsUntil([&] { return delegate.hookServer() != nullptr; }));
     EXPECT_EQ(delegate.connections().receiverFailure(), std::nullopt);
 }
 
