@@ -101,7 +101,9 @@ std::optional<AgentHookSocketServer::StartError> AgentHookSocketServer::removeSt
     if (lstat(path.c_str(), &st) != 0) return std::nullopt;
     if (!S_ISSOCK(st.st_mode) || st.st_uid != geteuid()) return StartError::stalePathIsNotAnOwnedSocket;
     // A second instance must never take the socket of one that is still running.
-    if (someoneListensAt(path)) return StartError::stalePathIsNotAnOwnedSocket;
+    const auto listening = someoneListensAt(path);
+    if (!listening) return StartError::socketUnavailable;  // could not tell: tried again later
+    if (*listening) return StartError::stalePathIsNotAnOwnedSocket;
     if (unlink(path.c_str()) != 0 && errno != ENOENT) return StartError::socketUnavailable;
     return std::nullopt;
 }

@@ -17,9 +17,9 @@ sockaddr_un unixSocketAddress(const std::string& path) {
     return address;
 }
 
-bool someoneListensAt(const std::string& path) {
+std::optional<bool> someoneListensAt(const std::string& path) {
     const OwnedDescriptor fd(socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0));
-    if (!fd) return false;
+    if (!fd) return std::nullopt;
     const auto address = unixSocketAddress(path);
     return connect(fd.get(), reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0 || errno == EAGAIN ||
            errno == EINPROGRESS;

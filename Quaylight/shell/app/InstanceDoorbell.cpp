@@ -192,7 +192,9 @@ std::optional<std::string> InstanceDoorbellServer::makeSocket() {
             return path + " is " + kindOf(st.st_mode) + ", not a socket, and Quaylight leaves it alone";
         if (st.st_uid != geteuid()) return "the socket " + path + " belongs to another user";
         // Another Quaylight (under another home folder) may answer there: never take its socket.
-        if (someoneListensAt(path)) return "another program already answers at " + path;
+        const auto listening = someoneListensAt(path);
+        if (!listening) return "no descriptor was left to check whether another program answers at " + path;
+        if (*listening) return "another program already answers at " + path;
         if (unlink(path.c_str()) != 0 && errno != ENOENT)
             return "the old socket " + path + " could not be removed: " + systemText(errno);
     }

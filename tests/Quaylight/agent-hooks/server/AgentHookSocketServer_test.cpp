@@ -315,6 +315,21 @@ TEST_F(HookServer, ASecondInstanceLeavesTheLiveServersSocketAlone) {
     EXPECT_EQ(collector.deliveries().back().envelope.sessionID, "still first");
 }
 
+TEST_F(HookServer, ASecondInstanceWithNoDescriptorLeftToCheckAlsoLeavesTheSocketAlone) {
+    auto first = makeServer();
+    ASSERT_EQ(first->start(), std::nullopt);
+    {
+        auto second = makeServer();
+        DescriptorExhaustion exhaustion;
+        EXPECT_NE(second->start(), std::nullopt);
+        exhaustion.release();
+        second->stop();
+    }
+    EXPECT_TRUE(std::filesystem::exists(paths.socketPath));
+    EXPECT_TRUE(sendEnvelope("still first"));
+    ASSERT_TRUE(collector.waitForDeliveries(1));
+}
+
 TEST_F(HookServer, StopLeavesAPathThatIsNoLongerItsSocket) {
     auto server = makeServer();
     ASSERT_EQ(server->start(), std::nullopt);

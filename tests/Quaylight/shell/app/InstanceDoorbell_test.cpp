@@ -350,6 +350,34 @@ TEST(InstanceDoorbell, ElevenHundredIdleCallersUnderAThousandDescriptorsAndTheNe
     EXPECT_EQ(rings, 2);
 }
 
+TEST(InstanceDoorbell, WithNoDescriptorLeftToCheckTheSocketOfAnotherThatAnswersIsLeftAlone) {
+    Folder folder;
+    int firstRings = 0, secondRings = 0;
+    InstanceDoorbellServer first(folder.location(), [&] { ++firstRings; }, quickLimits());
+    ASSERT_TRUE(first.listen());
+    struct stat before{};
+    ASSERT_EQ(lstat(first.socketPath().c_str(), &before), 0);
+    {
+        testsupport::LogCapture log;
+        InstanceDoorbellServer second(folder.location(), [&] { ++secondRings; }, quickLimits());
+        DescriptorLimit limit(256);
+        std::vector<OwnedDescriptor> filler;
+        const auto openOne = [] { return OwnedDescriptor(open("/dev/null", O_RDONLY | O_CLOEXEC)); };
+        for (OwnedDescriptor fd = openOne(); fd; fd = openOne()) filler.push_back(std::move(fd));
+        EXPECT_FALSE(second.listen());
+        filler.clear();
+        struct stat after{};
+        EXPECT_EQ(lstat(first.socketPath().c_str(), &after), 0);
+        EXPECT_EQ(after.st_ino, before.st_ino);
+        EXPECT_NE(logged(log).find("no descriptor was left to check whether another program answers at"),
+                  std::string::npos)
+            << logged(log);
+    }
+    EXPECT_EQ(ringServed(first.socketPath()), std::nullopt);
+    EXPECT_EQ(firstRings, 1);
+    EXPECT_EQ(secondRings, 0);
+}
+
 TEST(InstanceDoorbell, OutOfDescriptorsTheCallerWaitsAndIsHeardOnceSomeAreFree) {
     Folder folder;
     DescriptorLimit limit(256);
