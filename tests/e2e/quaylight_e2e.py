@@ -97,7 +97,7 @@ SANITIZED_SLOWDOWN = 3.0
 PATIENCE_CAP = 16.0
 
 
-def _sanitized(path):
+def sanitized(path):
     """Whether the executable carries AddressSanitizer (it names its runtime library)."""
     try:
         with open(path, "rb") as f, mmap.mmap(f.fileno(), 0, access=mmap.ACCESS_READ) as image:
@@ -128,7 +128,7 @@ def _patience():
     except (ValueError, IndexError):
         load = 0.0
     busy = max(1.0, load / len(os.sched_getaffinity(0)))
-    slowdown = SANITIZED_SLOWDOWN if len(sys.argv) > 1 and _sanitized(sys.argv[1]) else 1.0
+    slowdown = SANITIZED_SLOWDOWN if len(sys.argv) > 1 and sanitized(sys.argv[1]) else 1.0
     return min(PATIENCE_CAP, busy * slowdown)
 
 
@@ -139,6 +139,10 @@ TIMEOUT = float(os.environ.get("E2E_TIMEOUT", "10")) * PATIENCE
 def patient(seconds):
     """A quiet machine's `seconds`, on this machine."""
     return seconds * PATIENCE
+
+
+# The exit status of a scenario that does not run against this executable (ctest: skipped).
+SKIPPED = 77
 
 
 class Fail(Exception):
@@ -953,6 +957,11 @@ def main(test):
     if len(sys.argv) < 2:
         print("usage: scenario_NAME.py PATH/TO/quaylight", file=sys.stderr)
         return 2
+    # A scenario may name why it cannot judge the sanitized application.
+    unsanitized_only = getattr(test, "unsanitized_only", None)
+    if unsanitized_only and sanitized(sys.argv[1]):
+        print(f"e2e: skipped against the sanitized application: {unsanitized_only}", flush=True)
+        return SKIPPED
     # Orphaned grandchildren (the AT-SPI registry, the accessibility bus) come to us, not to
     # init, so teardown finds them among our descendants.
     _libc.prctl(PR_SET_CHILD_SUBREAPER, 1)

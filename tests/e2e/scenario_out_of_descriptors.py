@@ -75,5 +75,11 @@ def test(run):
               f"each failed opening logged one line saying no descriptor was left ({failed})")
 
 
+# The undefined-behaviour sanitizer checks an object's type by copying its memory through a
+# pipe: with no descriptor left it cannot, and reports every object it has not met before as
+# broken (nor can it read its suppressions then, which it reads only at its first report).
+test.unsanitized_only = "the sanitizer's type check needs free descriptors of its own"
+
+
 if __name__ == "__main__":
     sys.exit(e2e.main(test))

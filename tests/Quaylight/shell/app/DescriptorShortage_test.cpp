@@ -21,7 +21,9 @@ namespace quaylight {
 namespace {
 
 // What opening the panel asks of the painter: large fills and strokes over a whole window.
-void paintAPanelsWorth() {
+// Without the undefined-behaviour sanitizer's check of object types, which copies an object's
+// memory through a pipe and so needs a free descriptor itself.
+__attribute__((no_sanitize("vptr"))) void paintAPanelsWorth() {
     QImage image(1400, 1000, QImage::Format_ARGB32_Premultiplied);
     QPainter painter(&image);
     painter.setRenderHint(QPainter::Antialiasing);
