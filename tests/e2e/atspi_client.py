@@ -13,7 +13,8 @@ In a scenario:
     client.close()
 
 The process reads one JSON command a line on stdin and answers one JSON line on stdout:
-  {"cmd": "tree"}                -> {"walks": n, "events": n, "found": bool, "nodes": [...]}
+  {"cmd": "tree"}                -> {"walks": n, "events": n, "found": bool, "nodes": [...],
+                                     "focus": [{"role", "name"}, ...] every object it was told took the focus}
   {"cmd": "press", "name": N}    -> {"pressed": bool, "actions": [...], "states": [...],
                                      "error": text when the object could not be asked, else null}
   {"cmd": "quit"}
@@ -104,10 +105,17 @@ def _serve(app_name):
 
     patient_reads()
 
-    counts = {"walks": 0, "events": 0, "old_index_asks": 0, "fewer_children": {}}
+    counts = {"walks": 0, "events": 0, "old_index_asks": 0, "fewer_children": {}, "focus": []}
 
-    def on_event(_event):
+    def on_event(event):
         counts["events"] += 1
+        # What a reader says when the keys move: the object that took the focus, by its name.
+        took = event.type == "focus:" or (event.type == "object:state-changed:focused" and event.detail1 == 1)
+        if took:
+            try:
+                counts["focus"].append({"role": event.source.getRoleName(), "name": event.source.name})
+            except Exception:  # noqa: BLE001 - gone meanwhile
+                counts["focus"].append({"role": None, "name": None})
     # Listening is what makes the application send its events to this connection.
     pyatspi.Registry.registerEventListener(on_event, *EVENTS)
     context = GLib.MainContext.default()

@@ -58,22 +58,24 @@ def scroll_bar_shown(tree, name):
     return any(n["role"] == "scroll bar" and "showing" in n["states"] for n in nodes)
 
 
-def test(run):
-    run.write_settings("[bool]\nlaunchAtLoginOfferCompleted=true\nquaylightOnboardingComplete=true\n"
-                       "walkthroughCompleted=true\n[text]\ndisplay.defaultFilter=all\n")
-    project = os.path.join(run.dir, PROJECT)
+def agent_project(run, name):
+    """A project folder `name` of the run's own, the executable "codex" (a copy of dash) and the
+    script of a listener that lives as long as its parent: (project, codex, script)."""
+    project = os.path.join(run.dir, name)
     os.mkdir(project)
     with open(os.path.join(project, "package.json"), "w") as f:
-        f.write(json.dumps({"name": PROJECT}) + "\n")
+        f.write(json.dumps({"name": name}) + "\n")
     codex = os.path.join(run.dir, "codex")
     shutil.copy("/bin/dash", codex)
     script = os.path.join(run.dir, "listener.py")
     with open(script, "w") as f:
         f.write(LISTENER)
-    agents = [run.spawn(f"agent{i}", [codex, "-c", f"cd {project} && {e2e.SYS_PY} {script}; exit 0"])
-              for i in range(AGENTS)]
-    e2e.ok(f"{AGENTS} agent-like processes (codex) in {PROJECT}, each with a listening child")
+    return project, codex, script
 
+
+def start_app_read(run):
+    """One persistent reader, then the application: the client and a read of its latest walk
+    that fails at once when the application died under it."""
     client = AtspiClient(run)
     run.start_app()
 
@@ -81,27 +83,53 @@ def test(run):
         if run.app.poll() is not None:
             raise e2e.Fail(f"the application died (status {run.app.returncode}) under the reader")
         return client.tree()
+    return client, tree
+
+
+def open_panel_read(run):
+    """A click on the icon opens the panel, with the keyboard in it: its window."""
+    icon = run.docked_icon()
+    run.click(icon["x"] + icon["w"] // 2, icon["y"] + icon["h"] // 2)
+    panel = run.wait_panel(True, "a click on the icon")
+    e2e.wait_for("keyboard focus on the panel", lambda: run.focused_window() == panel["id"])
+    return panel
+
+
+def search_for(run, panel, text):
+    """Types `text` into the search field (right of the mode switch)."""
+    run.click(panel["x"] + 400, panel["y"] + 81)
+    run.run("xdotool", "type", "--delay", "30", text)
+
+
+def show_view_read(run, panel, tree, view, x):
+    """One click on the mode switch's segment `view`, x px into the panel; the reader (`tree`
+    reads its latest walk) then reads it selected."""
+    run.click(panel["x"] + x, panel["y"] + 81)
+    e2e.wait_for(f"the reader: the {view} selected", lambda: any(
+        n["name"] == view and "checked" in n["states"] for n in tree()["nodes"]), timeout=READ, interval=0.3)
+
+
+def test(run):
+    run.write_settings("[bool]\nlaunchAtLoginOfferCompleted=true\nquaylightOnboardingComplete=true\n"
+                       "walkthroughCompleted=true\n[text]\ndisplay.defaultFilter=all\n")
+    project, codex, script = agent_project(run, PROJECT)
+    agents = [run.spawn(f"agent{i}", [codex, "-c", f"cd {project} && {e2e.SYS_PY} {script}; exit 0"])
+              for i in range(AGENTS)]
+    e2e.ok(f"{AGENTS} agent-like processes (codex) in {PROJECT}, each with a listening child")
+
+    client, tree = start_app_read(run)
 
     def rows_naming(t, texts):
         return [n for n in t["nodes"] if any(text in (n["name"] or "") for text in texts)]
 
-    icon = run.docked_icon()
-    run.click(icon["x"] + icon["w"] // 2, icon["y"] + icon["h"] // 2)
-    panel = run.wait_panel(True, "a click on the icon")
-
-    e2e.wait_for("keyboard focus on the panel", lambda: run.focused_window() == panel["id"])
+    panel = open_panel_read(run)
 
     def show_view(view, x):
-        """One click on the mode switch's segment `view`, x px into the panel; the reader then
-        reads it selected."""
-        run.click(panel["x"] + x, panel["y"] + 81)
-        e2e.wait_for(f"the reader: the {view} selected", lambda: any(
-            n["name"] == view and "checked" in n["states"] for n in tree()["nodes"]), timeout=READ, interval=0.3)
+        show_view_read(run, panel, tree, view, x)
 
     # ---- the Agents list
     show_view("Agents view", 102)
-    run.click(panel["x"] + 400, panel["y"] + 81)
-    run.run("xdotool", "type", "--delay", "30", PROJECT)
+    search_for(run, panel, PROJECT)
     agent_texts = [f"PID {a.pid}," for a in agents]
 
     def every_agent_row_and_the_bar():

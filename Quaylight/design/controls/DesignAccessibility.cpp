@@ -11,6 +11,7 @@
 #include "Quaylight/design/controls/PremiumChoiceTrigger.h"
 #include "Quaylight/design/controls/PremiumMenu.h"
 #include "Quaylight/design/controls/PremiumSwitch.h"
+#include "Quaylight/design/controls/ReaderViewport.h"
 
 namespace quaylight {
 
@@ -28,6 +29,11 @@ public:
         } else {
             QAccessibleWidget::doAction(action);
         }
+    }
+    // Scrolled out of the view it stands in, a control is not showing.
+    QAccessible::State state() const override {
+        const auto state = QAccessibleWidget::state();
+        return inViewForReaders(widget()) ? state : outOfView(state);
     }
 };
 

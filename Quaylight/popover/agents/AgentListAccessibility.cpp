@@ -3,6 +3,7 @@
 #include <QAccessibleWidget>
 #include <mutex>
 
+#include "Quaylight/design/controls/ReaderViewport.h"
 #include "Quaylight/popover/agents/AgentHostSectionView.h"
 #include "Quaylight/popover/agents/AgentRowView.h"
 #include "Quaylight/popover/frame/LongListRows.h"
@@ -20,6 +21,12 @@ public:
         return index < 0 ? nullptr : section()->accessibleRow(static_cast<std::size_t>(index));
     }
     int indexOfChild(const QAccessibleInterface* child) const override { return section()->accessibleIndexOf(child); }
+    // Its header speaks through this node: scrolled out of the list's view, it is not showing,
+    // as a row there is not.
+    QAccessible::State state() const override {
+        const auto state = QAccessibleWidget::state();
+        return inViewForReaders(section()) ? state : outOfView(state);
+    }
     // By position: asking every row for its rectangle would make a stand-in for each.
     QAccessibleInterface* childAt(int x, int y) const override {
         const QPoint local = section()->mapFromGlobal(QPoint(x, y));

@@ -206,6 +206,8 @@ void AgentListView::refreshHeader() {
     if (stateLine_->isHidden() == model.stateLine.has_value()) stateLine_->setVisible(model.stateLine.has_value());
     const QString spoken = model.stateLine ? q(model.summaryLine + ", " + *model.stateLine) : q(model.summaryLine);
     if (summaryBlock_->accessibleName() != spoken) summaryBlock_->setAccessibleName(spoken);
+    // The tab holds the keys when their row leaves: it is named by what it shows.
+    if (accessibleName() != spoken) setAccessibleName(spoken);
     const auto chips = AgentListTexts::chips(model, inputs_.filter);
     for (std::size_t i = 0; i < chips.size() && i < chips_.size(); ++i)
         chips_[i]->set(q(chips[i].title), q(chips[i].accessibilityLabel), chips[i].selected);
@@ -215,6 +217,7 @@ void AgentListView::refreshState() {
     const auto state = AgentListTexts::state(inputs_.model.content.kind, inputs_.filter, inputs_.connections,
                                              inputs_.receiverFailure);
     if (!state) return;
+    if (accessibleName() != q(state->title)) setAccessibleName(q(state->title));
     if (stateView_ && state == shownState_) return;
     retireWidget(stateView_);
     ListStateContent stateContent;

@@ -95,6 +95,9 @@ void ConfirmationOverlay::present(const std::optional<ConfirmationTexts>& texts)
     confirm_->setText(QString::fromStdString(texts->confirmTitle));
     confirm_->setAccessibleName(QString::fromStdString(texts->confirmTitle));
     card_->setAccessibleName(displayText(texts->title));
+    // The overlay holds the keys while the card asks: a reader names it by the card's question.
+    setAccessibleName(displayText(texts->title));
+    setAccessibleDescription(displayText(texts->message));
     if (!presented_) {
         presented_ = true;
         QWidget* focused = window() ? window()->focusWidget() : nullptr;

@@ -13,6 +13,9 @@ namespace quaylight {
 
 ListStateView::ListStateView(ListStateContent stateContent, QWidget* parent) : QWidget(parent) {
     setObjectName(stateContent.name);
+    // The keys may rest here (the list it replaces had them): a reader says what it shows.
+    setAccessibleName(stateContent.title.value_or(stateContent.detail.value_or(QString())));
+    if (stateContent.title && stateContent.detail) setAccessibleDescription(*stateContent.detail);
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(stateContent.horizontalPadding, 0, stateContent.horizontalPadding, 0);
     column->setSpacing(stateContent.spacing);

@@ -1,6 +1,5 @@
 #include "Quaylight/popover/frame/LongListRows.h"
 
-#include <QAbstractScrollArea>
 #include <QAccessibleWidget>
 #include <QPointer>
 #include <QWidget>
@@ -9,6 +8,7 @@
 #include <unordered_set>
 
 #include "Quaylight/design/controls/AccessibilityHiddenColumn.h"
+#include "Quaylight/design/controls/ReaderViewport.h"
 #include "Quaylight/design/controls/RetireWidget.h"
 
 namespace quaylight {
@@ -276,18 +276,7 @@ int LongListRows::accessibleIndexOf(const QAccessibleInterface* node) const {
 }
 
 bool LongListRows::shown(const QRect& area) const {
-    if (!placedOn_->isVisible() || area.isEmpty() || coveredForReaders(placedOn_)) return false;
-    // Clipped by the viewport the rows scroll in, and by the window.
-    for (const QWidget* above = placedOn_->parentWidget(); above; above = above->parentWidget()) {
-        if (auto* scroll = qobject_cast<const QAbstractScrollArea*>(above)) {
-            const QWidget* viewport = scroll->viewport();
-            if (!viewport->isAncestorOf(placedOn_)) continue;
-            const QRect inViewport(placedOn_->mapTo(viewport, area.topLeft()), area.size());
-            if (!inViewport.intersects(viewport->rect())) return false;
-        }
-    }
-    const QWidget* window = placedOn_->window();
-    return QRect(placedOn_->mapTo(window, area.topLeft()), area.size()).intersects(window->rect());
+    return !coveredForReaders(placedOn_) && inViewForReaders(placedOn_, area);
 }
 
 RowItemFacts LongListRows::facts(std::size_t index) const {

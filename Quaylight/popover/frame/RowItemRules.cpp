@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "Quaylight/design/controls/ReaderViewport.h"
+
 namespace quaylight {
 
 std::vector<std::size_t> rowsWithWidgets(StackedExtents::Range near, const std::vector<std::size_t>& pinned,
@@ -18,10 +20,7 @@ std::vector<std::size_t> rowsWithWidgets(StackedExtents::Range near, const std::
 
 QAccessible::State rowItemState(const RowItemFacts& facts, QAccessible::State base) {
     QAccessible::State state = base;
-    if (!facts.shown) {
-        state.invisible = true;
-        state.offscreen = true;
-    }
+    if (!facts.shown) state = outOfView(state);
     if (!facts.enabled) state.disabled = true;
     if (facts.selected) {
         state.selectable = true;

@@ -201,11 +201,14 @@ void PortsPage::refresh() {
         return;
     }
     listShownBefore_ = false;
-    body_->setCurrentWidget(stateHolder_->widget());
-    list_->setRows({}, std::nullopt, std::nullopt);
     ListStateContent stateContent = portsStateContent(choice.ports, agents, inputs_.ports.filter, ports_, commands_);
     const QString key = stateKey(stateContent);
-    stateHolder_->showState(key, [&] { return new ListStateView(std::move(stateContent)); });
+    QWidget* state = stateHolder_->showState(key, [&] { return new ListStateView(std::move(stateContent)); });
+    // The keys on the list go to what takes its place, which says why the list is empty, and
+    // before it shows, so that they never rest on the slot it stands in.
+    if (list_->hasFocus() && state) state->setFocus(Qt::OtherFocusReason);
+    body_->setCurrentWidget(stateHolder_->widget());
+    list_->setRows({}, std::nullopt, std::nullopt);
 }
 
 void PortsPage::refreshRows() {

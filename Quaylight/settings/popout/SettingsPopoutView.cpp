@@ -79,6 +79,8 @@ SettingsPopoutView::SettingsPopoutView(Dependencies dependencies, Callbacks call
     scroll_->setWidgetResizable(true);
     scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll_->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    // Not a stop of its own: it has nothing to say, and Tab brings each control into view.
+    scroll_->setFocusPolicy(Qt::NoFocus);
     outer->addWidget(scroll_);
 
     auto* content = new AccessibilityHiddenColumn;

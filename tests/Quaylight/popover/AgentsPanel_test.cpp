@@ -10,6 +10,8 @@
 #include <QTest>
 
 #include "Quaylight/popover/frame/FilterChip.h"
+#include "Quaylight/popover/frame/ListStateView.h"
+#include "Quaylight/popover/frame/WrapLabel.h"
 #include "Quaylight/popover/agents/AgentHostSectionView.h"
 #include "Quaylight/popover/agents/AgentListView.h"
 #include "Quaylight/popover/agents/AgentRowView.h"
@@ -286,8 +288,17 @@ TEST(AgentsPanel, AfterAStoppedAgentLeavesTheKeysGoToTheRowInItsPlace) {
 
         QWidget* focused = QApplication::focusWidget();
         ASSERT_NE(focused, nullptr);
+        // Wherever the keys land, a reader has a name to say.
+        EXPECT_FALSE(QAccessible::queryAccessibleInterface(focused)->text(QAccessible::Name).isEmpty())
+            << focused->metaObject()->className() << " " << focused->objectName().toStdString();
         if (!c.takesFocus) {
             EXPECT_EQ(focused, list);
+            // The emptied tab is named by what it shows in the rows' place.
+            auto* state = list->findChild<ListStateView*>();
+            ASSERT_NE(state, nullptr);
+            auto* title = state->findChild<WrapLabel*>(QStringLiteral("title"));
+            ASSERT_NE(title, nullptr);
+            EXPECT_EQ(QAccessible::queryAccessibleInterface(focused)->text(QAccessible::Name), title->text());
             continue;
         }
         const std::string inItsPlace = section->listedSession(*c.takesFocus).rowKey();
