@@ -17,6 +17,7 @@ and Return; on the card (Tab included) and on the list the stop emptied, the foc
 has a name."""
 import os
 import shutil
+import signal
 import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
@@ -27,7 +28,9 @@ from scenario_lists_shrink_reader import (agent_project, open_panel_read, search
 PROJECT = "readerview"
 # Executables the host recognition knows, and the section names they read as.
 HOSTS = {"alacritty": "Alacritty", "wezterm": "WezTerm", "ghostty": "Ghostty", "code": "VS Code"}
-PER_HOST = 3
+# Enough rows that the sections outgrow the view; few, and ended once read, since the agents of
+# every scenario running at the same time are listed in each one's Agents tab.
+PER_HOST = 2
 # A whole walk of the panel takes the reader seconds on a busy machine.
 READ = max(e2e.TIMEOUT, 60)
 SETTINGS_TABS = 12
@@ -125,6 +128,10 @@ def test(run):
     view, found = e2e.wait_for("the reader: a header above the scrolled view", first_above, timeout=READ, interval=0.3)
     headers_follow_the_view(view, found)
     e2e.ok("scrolled to the end, the headers above the view do not read showing")
+    for agent in agents:
+        for pid in e2e._descendants(agent.pid):
+            os.kill(pid, signal.SIGTERM)
+        agent.terminate()
 
     def focused_names(t):
         """Every object that reads focused now: each must have a name."""

@@ -80,15 +80,19 @@ def scroll_to(run, panel, name, role):
     run.run("xdotool", "mousemove", str(panel["x"] + 350), str(panel["y"] + 300))
 
     def placed():
-        node = shown(run.atspi(), name, role)
-        if not node or not node["extents"]:
+        # Out of the view a control does not read as showing, and a card scrolled wholly out
+        # lists none of its controls: the wheel turns down until it comes.
+        node = next((n for n in run.atspi()["nodes"] if n["name"] == name and n["role"] == role and n["extents"]),
+                    None)
+        if not node:
+            run.run("xdotool", "click", "5")
             return None
         middle = node["extents"][1] + node["extents"][3] // 2
         if middle < panel["y"] + 140:
             run.run("xdotool", "click", "4")
         elif middle > panel["y"] + panel["h"] - 80:
             run.run("xdotool", "click", "5")
-        else:
+        elif "showing" in node["states"]:
             return node
         return None
     return e2e.wait_for(f"'{name}' scrolled into the panel", placed)
