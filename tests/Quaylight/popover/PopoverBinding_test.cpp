@@ -315,6 +315,10 @@ TEST(PopoverBinding, RealAgentShowsNarrowsAndStops) {
     BoundPopover p(std::move(performers));
     ScanResult result = engineWithoutSelf().scan(true);
     std::erase_if(result.listeners, [&](const PortListener& l) { return !isOwnDescendant(l.process->identity.pid); });
+    // Agents that tests running beside this one start are no part of it (and could push its
+    // row out of the list's view).
+    std::erase_if(result.agentPresence.entries,
+                  [&](const AgentProcessPresence& e) { return !isOwnDescendant(e.identity.process.pid); });
     ASSERT_EQ(result.listeners.size(), 1u);
     ASSERT_TRUE(result.listeners[0].agentProcess);
     ASSERT_EQ(result.listeners[0].agentProcess->process.pid, agent.pid());
@@ -330,10 +334,13 @@ TEST(PopoverBinding, RealAgentShowsNarrowsAndStops) {
 
     auto* list = p.binding->root()->agentList();
     AgentRowView* row = nullptr;
-    for (const auto& id : list->sectionOrder())
-        for (auto* r : list->section(id)->rows())
-            if (r->session().processIdentity && r->session().processIdentity->process.pid == agent.pid()) row = r;
-    ASSERT_NE(row, nullptr);
+    const auto findRow = [&] {
+        for (const auto& id : list->sectionOrder())
+            for (auto* r : list->section(id)->rows())
+                if (r->session().processIdentity && r->session().processIdentity->process.pid == agent.pid()) row = r;
+        return row != nullptr;
+    };
+    ASSERT_TRUE(QTest::qWaitFor(findRow, patientMs(5000)));
     QTest::mouseClick(row->rowButton(), Qt::LeftButton);
     ASSERT_TRUE(row->portsButton() && row->portsButton()->isVisible());
     QTest::mouseClick(row->portsButton(), Qt::LeftButton);
