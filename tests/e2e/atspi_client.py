@@ -10,6 +10,7 @@ In a scenario:
     client = AtspiClient(run)                 # started once the desktop is up
     tree = client.tree()                      # the latest walk, as atspi_probe.py prints it
     client.press("Settings")                  # the Press action of the node last read under that name
+    client.press("All ports filter", "toggle")  # or the action of that name (any case)
     client.close()
 
 The process reads one JSON command a line on stdin and answers one JSON line on stdout:
@@ -17,6 +18,7 @@ The process reads one JSON command a line on stdin and answers one JSON line on 
                                      "focus": [{"role", "name"}, ...] every object it was told took the focus}
   {"cmd": "press", "name": N}    -> {"pressed": bool, "actions": [...], "states": [...],
                                      "error": text when the object could not be asked, else null}
+  {"cmd": "press", "name": N, "action": A}  the same with the action named A (any case)
   {"cmd": "quit"}
 Its node objects are kept from walk to walk: "press" acts on the object read under that
 name the last time it was seen, even when the tree no longer lists it, as a screen reader
@@ -67,8 +69,11 @@ class AtspiClient:
     def tree(self):
         return self._ask({"cmd": "tree"})
 
-    def press(self, name):
-        return self._ask({"cmd": "press", "name": name})
+    def press(self, name, action=None):
+        command = {"cmd": "press", "name": name}
+        if action:
+            command["action"] = action
+        return self._ask(command)
 
     def close(self):
         if self.proc.poll() is None:
@@ -178,7 +183,7 @@ def _serve(app_name):
         except Exception:  # noqa: BLE001 - no action interface, or gone meanwhile
             pass
 
-    def press(name):
+    def press(name, wanted=None):
         obj = by_name.get(name)
         if obj is None:
             return {"pressed": False, "states": [], "error": f"no object was ever read under the name {name!r}"}
@@ -186,7 +191,10 @@ def _serve(app_name):
             states = [pyatspi.stateToString(s) for s in obj.getState().getStates()]
             action = obj.queryAction()
             names = [action.getName(i) for i in range(action.nActions)]
-            index = next((i for i, n in enumerate(names) if n.lower() in ("press", "click")), 0 if names else None)
+            if wanted:
+                index = next((i for i, n in enumerate(names) if n.lower() == wanted.lower()), None)
+            else:
+                index = next((i for i, n in enumerate(names) if n.lower() in ("press", "click")), 0 if names else None)
             # A disabled control offers no action: there is nothing to press.
             pressed = index is not None and bool(action.doAction(index))
             return {"pressed": pressed, "actions": names, "states": states, "error": None}
@@ -212,7 +220,7 @@ def _serve(app_name):
         if command["cmd"] == "tree":
             answer = dict(latest, **counts)
         elif command["cmd"] == "press":
-            answer = press(command["name"])
+            answer = press(command["name"], command.get("action"))
         else:
             answer = {"error": f"unknown command {command['cmd']!r}"}
         print(json.dumps(answer), flush=True)

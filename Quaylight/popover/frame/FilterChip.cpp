@@ -5,9 +5,7 @@
 
 namespace quaylight {
 
-FilterChip::FilterChip(QWidget* parent) : QAbstractButton(parent) {
-    setFocusPolicy(Qt::NoFocus);
-    setCheckable(true);
+FilterChip::FilterChip(QWidget* parent) : ChoiceButton(QAccessible::CheckBox, parent) {
     setCursor(Qt::PointingHandCursor);
     chip_ = new PremiumChip({}, PremiumChipStyle::neutral, std::nullopt, this);
     chip_->setAttribute(Qt::WA_TransparentForMouseEvents);
@@ -40,7 +38,7 @@ QSize FilterChip::sizeHint() const { return chip_->sizeHint(); }
 void FilterChip::paintEvent(QPaintEvent*) {}
 
 void FilterChip::resizeEvent(QResizeEvent* event) {
-    QAbstractButton::resizeEvent(event);
+    ChoiceButton::resizeEvent(event);
     chip_->setGeometry(rect());
 }
 

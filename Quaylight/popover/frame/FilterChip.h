@@ -1,15 +1,16 @@
 #pragma once
 // A filter chip of the Ports rail or the Agents tab: a button drawn as a capsule chip,
 // announced by its spoken label with "Selected" or "Not selected". It never takes focus from
-// a click, so the keys stay with the list.
+// a click, so the keys stay with the list. The owner decides which chip is selected: a
+// click, and a screen reader's press or toggle alike, only asks for it (see ChoiceButton).
 
-#include <QAbstractButton>
+#include "Quaylight/popover/frame/ChoiceButton.h"
 
 namespace quaylight {
 
 class PremiumChip;
 
-class FilterChip : public QAbstractButton {
+class FilterChip : public ChoiceButton {
     Q_OBJECT
 public:
     explicit FilterChip(QWidget* parent = nullptr);
@@ -23,7 +24,6 @@ public:
 protected:
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
-    void nextCheckState() override {}  // the owner decides what is selected
 
 private:
     PremiumChip* chip_;

@@ -1,30 +1,28 @@
 #include "Quaylight/popover/frame/ModeSearchBar.h"
 
 #include <QAbstractButton>
-#include <QAccessibleWidget>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QPainter>
 #include <QVBoxLayout>
-#include <mutex>
 
 #include "Quaylight/design/controls/Shapes.h"
 #include "Quaylight/design/icons/LucideIcon.h"
 #include "Quaylight/design/theme/Foreground.h"
 #include "Quaylight/design/theme/PremiumTheme.h"
+#include "Quaylight/popover/frame/ChoiceButton.h"
 #include "Quaylight/popover/frame/PopoverWidgets.h"
 
 namespace quaylight {
 
 // One segment of the switch; announced as "Ports view" with "Selected" or "Not selected".
-class ModeSegment : public QAbstractButton {
+// The mode decides which is selected, not the click (see ChoiceButton).
+class ModeSegment : public ChoiceButton {
     Q_OBJECT
 public:
-    ModeSegment(const QString& title, QWidget* parent) : QAbstractButton(parent) {
+    ModeSegment(const QString& title, QWidget* parent) : ChoiceButton(QAccessible::Button, parent) {
         setText(title);
         setFont(PremiumTheme::display(11.5, PremiumFontWeight::semibold));
-        setFocusPolicy(Qt::NoFocus);
-        setCheckable(true);
         setAccessibleName(title + QStringLiteral(" view"));
         setFixedHeight(30);
         setCursor(Qt::PointingHandCursor);
@@ -50,43 +48,9 @@ protected:
         p.setFont(font());
         p.drawText(rect(), Qt::AlignCenter, text());
     }
-    void nextCheckState() override {}  // the mode decides, not the click
 };
 
 namespace {
-
-// Qt gives a checkable button one accessible action, its toggle, which flips the check mark
-// without a click; the mode only changes through the click. So both the press and the toggle
-// of a segment click it, as the pointer does.
-class AccessibleModeSegment final : public QAccessibleWidget {
-public:
-    explicit AccessibleModeSegment(ModeSegment* segment) : QAccessibleWidget(segment, QAccessible::Button) {}
-
-    QAccessible::State state() const override {
-        auto state = QAccessibleWidget::state();
-        state.checkable = true;
-        state.checked = static_cast<QAbstractButton*>(widget())->isChecked();
-        return state;
-    }
-    QStringList actionNames() const override {
-        QStringList names;
-        if (widget()->isEnabled()) names << pressAction() << toggleAction();
-        return names + QAccessibleWidget::actionNames();
-    }
-    void doAction(const QString& action) override {
-        if (!widget()->isEnabled()) return;
-        if (action == pressAction() || action == toggleAction()) {
-            static_cast<QAbstractButton*>(widget())->click();
-        } else {
-            QAccessibleWidget::doAction(action);
-        }
-    }
-};
-
-QAccessibleInterface* modeSegmentFactory(const QString&, QObject* object) {
-    if (auto* segment = qobject_cast<ModeSegment*>(object)) return new AccessibleModeSegment(segment);
-    return nullptr;
-}
 
 // The rounded box both the switch and the field sit on.
 class Capsule : public QWidget {
@@ -104,8 +68,6 @@ protected:
 }  // namespace
 
 ModeSearchBar::ModeSearchBar(QWidget* parent) : QWidget(parent) {
-    static std::once_flag accessible;
-    std::call_once(accessible, [] { QAccessible::installFactory(modeSegmentFactory); });
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(14, 12, 14, 10);
     column->setSpacing(10);

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
+#include <QAccessible>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTest>
@@ -109,6 +110,45 @@ TEST(PortsRailView, ChipClickSetsAndRemembersTheFilterAndKeepsTheKeysOnTheList) 
     clickChip(h, FilterCategory::python);
     EXPECT_EQ(h.inputs.ports.filter, FilterCategory::python);
     EXPECT_EQ(h.filterPersists, 2);
+}
+
+// A screen reader works a chip with its own actions, press or toggle: either chooses that
+// chip as a click does, and exactly the active chip reads checked, the active one's toggle
+// included.
+TEST(PortsRailView, AChipsAccessibleActionsChooseItAsAClickDoes) {
+    struct Case {
+        FilterCategory from;
+        FilterCategory chip;
+        const QString& (*action)();
+        std::size_t rows;
+    };
+    const Case cases[] = {
+        {FilterCategory::agents, FilterCategory::all, QAccessibleActionInterface::toggleAction, 2},
+        {FilterCategory::agents, FilterCategory::all, QAccessibleActionInterface::pressAction, 2},
+        {FilterCategory::all, FilterCategory::agents, QAccessibleActionInterface::toggleAction, 1},
+        {FilterCategory::all, FilterCategory::python, QAccessibleActionInterface::pressAction, 1},
+        {FilterCategory::all, FilterCategory::all, QAccessibleActionInterface::toggleAction, 2},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(PortsChipRail::chipTitle(c.chip) + " " + c.action().toStdString() + " from " +
+                     PortsChipRail::chipTitle(c.from));
+        MixedPanel h([&](PopoverInputs& i) { i.ports.filter = c.from; });
+        auto* actions = QAccessible::queryAccessibleInterface(chipOf(h, c.chip))->actionInterface();
+        ASSERT_NE(actions, nullptr);
+        ASSERT_TRUE(actions->actionNames().contains(c.action()));
+        actions->doAction(c.action());
+        QApplication::processEvents();
+        EXPECT_EQ(h.inputs.ports.filter, c.chip);
+        EXPECT_EQ(h.filterPersists, 1);
+        EXPECT_EQ(h.rowIDs().size(), c.rows);
+        if (c.from == FilterCategory::agents && c.action() == QAccessibleActionInterface::toggleAction())
+            test::saveToGallery(test::render(h.window), QStringLiteral("ports-chip-by-reader-toggle"));
+        for (auto* chip : h.root->rail()->chips()) {
+            const auto state = QAccessible::queryAccessibleInterface(chip)->state();
+            EXPECT_TRUE(state.checkable);
+            EXPECT_EQ(state.checked, chip == chipOf(h, c.chip)) << chip->accessibleName().toStdString();
+        }
+    }
 }
 
 TEST(PortsRailView, ExactScopeChipStandsFirstAndClickingRemovesOnlyTheScope) {
