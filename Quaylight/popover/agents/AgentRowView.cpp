@@ -440,7 +440,7 @@ void AgentRowView::paintEvent(QPaintEvent*) {
     fillAndStroke(p, roundedRectPath(strokeFittingRect(QRectF(rect()).adjusted(8, 0, -8, 0)), 12), fill, stroke);
 }
 
-void AgentRowView::enterEvent(QEnterEvent*) { hover_->setHovering(true); }
-void AgentRowView::leaveEvent(QEvent*) { hover_->setHovering(false); }
+void AgentRowView::enterEvent(QEnterEvent*) { hover_->pointerEntered(); }
+void AgentRowView::leaveEvent(QEvent*) { hover_->pointerLeft(); }
 
 }  // namespace quaylight

@@ -36,6 +36,28 @@ void HoverTint::setHovering(bool hovering) {
     animation_->start();
 }
 
+namespace {
+
+// The tints of the rows of the list `row` stands in: those of its scroll area.
+QList<HoverTint*> tintsOfList(const QWidget* row) {
+    for (const QWidget* w = row->parentWidget(); w; w = w->parentWidget())
+        if (const auto* area = qobject_cast<const QAbstractScrollArea*>(w)) return area->viewport()->findChildren<HoverTint*>();
+    return {};
+}
+
+}  // namespace
+
+void HoverTint::pointerEntered() {
+    for (HoverTint* tint : tintsOfList(row_))
+        if (tint != this) tint->setHovering(false);
+    setHovering(true);
+}
+
+void HoverTint::pointerLeft() {
+    for (HoverTint* tint : tintsOfList(row_)) tint->setHovering(false);
+    setHovering(false);
+}
+
 void HoverTint::clear() {
     if (animation_) animation_->stop();
     hovering_ = false;

@@ -20,6 +20,12 @@ public:
     HoverTint(QWidget* row, std::function<void()> onChange);
 
     void setHovering(bool hovering);
+    // The window system's enter and leave of the row. A row that scrolls under a still pointer
+    // takes the fill without an enter (hoverFollowsPointer), while the window system still
+    // holds the row it last entered and sends its next leave there: so an enter ends every
+    // other fill of the list and a leave every fill, and only the row under the pointer keeps one.
+    void pointerEntered();
+    void pointerLeft();
     // Unhovered and untinted at once, as a row taken up for another item starts.
     void clear();
     bool isHovering() const { return hovering_; }

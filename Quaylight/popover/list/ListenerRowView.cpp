@@ -475,8 +475,8 @@ void ListenerRowView::mousePressEvent(QMouseEvent* event) {
     event->accept();
 }
 
-void ListenerRowView::enterEvent(QEnterEvent*) { hover_->setHovering(true); }
+void ListenerRowView::enterEvent(QEnterEvent*) { hover_->pointerEntered(); }
 
-void ListenerRowView::leaveEvent(QEvent*) { hover_->setHovering(false); }
+void ListenerRowView::leaveEvent(QEvent*) { hover_->pointerLeft(); }
 
 }  // namespace quaylight

@@ -3,9 +3,11 @@
 
 #include <gtest/gtest.h>
 
+#include <QCursor>
 #include <QEnterEvent>
 #include <QLabel>
 #include <QTest>
+#include <QVariantAnimation>
 #include <QWheelEvent>
 #include <algorithm>
 #include <cstdlib>
@@ -235,6 +237,57 @@ TEST(ListenerListView, AnOpenMenuGoesWithItsRowAndClosesOnceTheRowLeavesTheView)
     wheel(list, -1);
     besideItsRow(ids[1500]);
     test::saveToGallery(test::render(p.h.window), QStringLiteral("ports-list-menu-after-wheel"));
+}
+
+// The pointer moved by the window system to `at` in the list's viewport: Qt sends the rows
+// their enter and leave as it does for a real pointer.
+void movePointer(ListenerListView* list, QPoint at) {
+    QCursor::setPos(list->viewport()->mapToGlobal(at));
+    QTest::mouseMove(list->viewport(), at);
+    QApplication::processEvents();
+}
+
+// The rows whose fill shows: hovering, or still fading.
+std::vector<std::string> filledRows(const ListenerListView* list) {
+    std::vector<std::string> ids;
+    for (auto* view : rowWidgets(list))
+        if (view->isVisible() && (view->hover().isHovering() || view->hover().value() > 0)) ids.push_back(view->texts().id);
+    return ids;
+}
+
+// A fill taken while the wheel scrolled a row under the pointer leaves with the pointer: once
+// it moves on, only the row under it is filled.
+TEST(ListenerListView, AHoverTakenWhileTheWheelScrolledLeavesWithThePointer) {
+    LongListPanel p(200);
+    auto* list = p.list();
+    const auto ids = list->rowOrder();
+    const test::PointerAt pointer(list->viewport()->mapToGlobal(QPoint(200, 1)));
+    const int rowHeight = list->row(ids[1])->height();
+    const QPoint at = list->row(ids[2])->mapTo(list->viewport(), QPoint(200, rowHeight / 2));
+    movePointer(list, at);
+    ASSERT_TRUE(list->row(ids[2])->hover().isHovering());
+    // Two notches: a row that was not under the pointer before comes under it.
+    wheel(list, 2, at);
+    ASSERT_GT(list->verticalScrollBar()->value(), 0);
+    std::string scrolledUnder;
+    for (auto* view : rowWidgets(list))
+        if (view->isVisible() && areaIn(view, list->viewport()).contains(at)) scrolledUnder = view->texts().id;
+    ASSERT_NE(scrolledUnder, ids[2]);
+    EXPECT_EQ(filledRows(list), std::vector<std::string>{scrolledUnder});
+    // On to the row two above it: it alone is filled once the fade is over.
+    const auto scrolled = std::find(ids.begin(), ids.end(), scrolledUnder);
+    ASSERT_GE(scrolled - ids.begin(), 2);
+    const std::string under = *(scrolled - 2);
+    ASSERT_NE(list->row(under), nullptr);
+    const QPoint above = list->row(under)->mapTo(list->viewport(), QPoint(200, rowHeight / 2));
+    ASSERT_TRUE(list->viewport()->rect().contains(above));
+    movePointer(list, above);
+    for (auto* view : rowWidgets(list))
+        EXPECT_EQ(view->hover().isHovering(), view->texts().id == under && view->isVisible()) << view->texts().id;
+    // The fades run to their end.
+    for (auto* fade : list->findChildren<QVariantAnimation*>(QStringLiteral("hoverTint"))) fade->setCurrentTime(fade->duration());
+    EXPECT_EQ(filledRows(list), std::vector<std::string>{under});
+    test::saveToGallery(test::render(p.h.window), QStringLiteral("ports-list-hover-moved-on-after-wheel"));
 }
 
 // Rows that scroll under a still pointer take the hover from the row that scrolled away.
