@@ -6,6 +6,7 @@ opens the row, its Stop button raises the card naming that PID, and Return ends 
 
 The machine may run other agents: the scenario acts only on the row and the card that name
 the test's own PID. It never signals anything itself."""
+import json
 import os
 import shutil
 import sys
@@ -43,6 +44,34 @@ def start_codex_like(run, then):
     with open(script, "w") as f:
         f.write(LISTENER)
     return run.spawn("agent", [codex, "-c", f"{e2e.SYS_PY} {script}{then}"])
+
+
+def agent_project(run, name):
+    """A project folder `name` of the run's own, the executable "codex" (a copy of dash) and the
+    script of a listener that lives as long as its parent: (project, codex, script)."""
+    project = os.path.join(run.dir, name)
+    os.mkdir(project)
+    with open(os.path.join(project, "package.json"), "w") as f:
+        f.write(json.dumps({"name": name}) + "\n")
+    codex = os.path.join(run.dir, "codex")
+    shutil.copy("/bin/dash", codex)
+    script = os.path.join(run.dir, "listener.py")
+    with open(script, "w") as f:
+        f.write(LISTENER)
+    return project, codex, script
+
+
+def project_agents(run, name):
+    """A function that starts one more agent-like process in the project `name` of the test's
+    own: a shell under the executable name "codex" whose child listens on 127.0.0.1."""
+    project, codex, script = agent_project(run, name)
+    started = []
+
+    def spawn():
+        started.append(run.spawn(f"agent{len(started)}",
+                                 [codex, "-c", f"cd {project} && {e2e.SYS_PY} {script}; exit 0"]))
+        return started[-1]
+    return spawn
 
 
 ONBOARDED = "[bool]\nlaunchAtLoginOfferCompleted=true\nquaylightOnboardingComplete=true\nwalkthroughCompleted=true\n"

@@ -15,15 +15,13 @@ their ports narrows it to one row, the search is cleared, and then the listeners
 The application must live through all of it, and the reader must have asked the scroll area
 and the list for the children they had. The machine may run other agents and listeners: the
 scenario acts only on its own and counts only its own rows."""
-import json
 import os
-import shutil
 import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import quaylight_e2e as e2e  # noqa: E402
 from atspi_client import AtspiClient  # noqa: E402
-from scenario_agents_tab import LISTENER  # noqa: E402
+from scenario_agents_tab import project_agents  # noqa: E402
 
 AGENTS = 9      # closed rows: more than the Agents list shows at once
 LISTENERS = 14  # rows: more than the Ports list shows at once
@@ -56,21 +54,6 @@ def children_of(tree, name):
 def scroll_bar_shown(tree, name):
     nodes = subtree_of(tree, name) or []
     return any(n["role"] == "scroll bar" and "showing" in n["states"] for n in nodes)
-
-
-def agent_project(run, name):
-    """A project folder `name` of the run's own, the executable "codex" (a copy of dash) and the
-    script of a listener that lives as long as its parent: (project, codex, script)."""
-    project = os.path.join(run.dir, name)
-    os.mkdir(project)
-    with open(os.path.join(project, "package.json"), "w") as f:
-        f.write(json.dumps({"name": name}) + "\n")
-    codex = os.path.join(run.dir, "codex")
-    shutil.copy("/bin/dash", codex)
-    script = os.path.join(run.dir, "listener.py")
-    with open(script, "w") as f:
-        f.write(LISTENER)
-    return project, codex, script
 
 
 def start_app_read(run):
@@ -112,9 +95,8 @@ def show_view_read(run, panel, tree, view, x):
 def test(run):
     run.write_settings("[bool]\nlaunchAtLoginOfferCompleted=true\nquaylightOnboardingComplete=true\n"
                        "walkthroughCompleted=true\n[text]\ndisplay.defaultFilter=all\n")
-    project, codex, script = agent_project(run, PROJECT)
-    agents = [run.spawn(f"agent{i}", [codex, "-c", f"cd {project} && {e2e.SYS_PY} {script}; exit 0"])
-              for i in range(AGENTS)]
+    spawn = project_agents(run, PROJECT)
+    agents = [spawn() for _ in range(AGENTS)]
     e2e.ok(f"{AGENTS} agent-like processes (codex) in {PROJECT}, each with a listening child")
 
     client, tree = start_app_read(run)

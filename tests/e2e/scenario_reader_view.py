@@ -22,8 +22,8 @@ import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import quaylight_e2e as e2e  # noqa: E402
-from scenario_lists_shrink_reader import (agent_project, open_panel_read, search_for,  # noqa: E402
-                                          show_view_read, start_app_read)
+from scenario_agents_tab import agent_project  # noqa: E402
+from scenario_lists_shrink_reader import open_panel_read, search_for, show_view_read, start_app_read  # noqa: E402
 
 PROJECT = "readerview"
 # Executables the host recognition knows, and the section names they read as.

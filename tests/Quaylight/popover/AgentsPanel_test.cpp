@@ -7,6 +7,7 @@
 #include <QAbstractButton>
 #include <QAccessible>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 
 #include "Quaylight/popover/frame/FilterChip.h"
@@ -236,6 +237,56 @@ std::vector<AgentSessionSnapshot> workingAgents(int count) {
     return sessions;
 }
 
+// The panel open on the Agents tab, listing `sessions`.
+void showAgents(PopoverHarness& h, const std::vector<AgentSessionSnapshot>& sessions) {
+    h.inputs.ports.state = resultOf({});
+    h.inputs.agents.sessions = sessions;
+    h.inputs.agents.freshness = InventoryFreshness::live();
+    h.inputs.currentAgentSessions = static_cast<std::int64_t>(h.inputs.agents.currentSessions().size());
+    h.inputs.panelMode = PanelMode::agents;
+    h.apply();
+    h.show();
+}
+
+// Tab from the search field reaches the first row, as in the Ports list, and goes on down the
+// rows in the order they stand; Shift+Tab goes back up to the field. Also once the list was
+// scrolled to its end and back, which makes rows in another order.
+TEST(AgentsPanel, TabFromTheSearchFieldReachesTheFirstRowAndGoesDownInOrder) {
+    for (const bool scrolledFirst : {false, true}) {
+        SCOPED_TRACE(scrolledFirst ? "scrolled to the end and back" : "as opened");
+        PopoverHarness h;
+        showAgents(h, workingAgents(19));
+        auto* list = h.root->agentList();
+        ASSERT_EQ(list->sectionOrder().size(), 1u);
+        auto* section = list->section(list->sectionOrder().front());
+        auto* bar = list->scrollArea()->verticalScrollBar();
+        if (scrolledFirst) {
+            bar->setValue(bar->maximum());
+            QApplication::processEvents();
+            bar->setValue(0);
+            QApplication::processEvents();
+        }
+        const auto rowButton = [&](std::size_t index) -> QWidget* {
+            auto* row = section->row(section->listedSession(index).rowKey());
+            return row ? row->rowButton() : nullptr;
+        };
+        auto* field = h.root->searchBar()->searchField();
+        QTest::mouseClick(field, Qt::LeftButton);
+        ASSERT_EQ(QApplication::focusWidget(), field);
+        for (std::size_t i = 0; i < 3; ++i) {
+            h.key(Qt::Key_Tab);
+            ASSERT_NE(rowButton(i), nullptr);
+            EXPECT_EQ(QApplication::focusWidget(), rowButton(i)) << "Tab #" << i + 1;
+        }
+        for (std::size_t i = 2; i > 0; --i) {
+            h.key(Qt::Key_Backtab, Qt::ShiftModifier);
+            EXPECT_EQ(QApplication::focusWidget(), rowButton(i - 1)) << "Shift+Tab to row " << i;
+        }
+        h.key(Qt::Key_Backtab, Qt::ShiftModifier);
+        EXPECT_EQ(QApplication::focusWidget(), field);
+    }
+}
+
 // Stop Agent and Return on one row of a long list, then the next scan without that agent: the
 // keys go to the row that now stands in its place, in view, or to the list when none is left.
 TEST(AgentsPanel, AfterAStoppedAgentLeavesTheKeysGoToTheRowInItsPlace) {
@@ -254,13 +305,7 @@ TEST(AgentsPanel, AfterAStoppedAgentLeavesTheKeysGoToTheRowInItsPlace) {
                                     *s.processIdentity};
         };
         auto sessions = workingAgents(c.agents);
-        h.inputs.ports.state = resultOf({});
-        h.inputs.agents.sessions = sessions;
-        h.inputs.agents.freshness = InventoryFreshness::live();
-        h.inputs.currentAgentSessions = static_cast<std::int64_t>(h.inputs.agents.currentSessions().size());
-        h.inputs.panelMode = PanelMode::agents;
-        h.apply();
-        h.show();
+        showAgents(h, sessions);
         auto* list = h.root->agentList();
         ASSERT_EQ(list->sectionOrder().size(), 1u);
         auto* section = list->section(list->sectionOrder().front());
