@@ -7,7 +7,7 @@ with a child listening on 127.0.0.1, in a project folder of the test's own) star
 open panel's search names that folder, and fill the list past one screen. Then, each time
 after a click into the search field, Tab four times, with the keyboard focus read from the
 accessibility tree after each: as opened, opened again, after the wheel scrolled the list
-down and up, after a search that left no row and the folder's again, and after the search
+down and up, after it scrolled down to the end (the rows at the top then have no widgets), after a search that left no row and the folder's again, and after the search
 typed anew letter by letter. Each time the four rows at the top come in order.
 
 The machine may run other agents: the search leaves only the test's own rows."""
@@ -64,7 +64,12 @@ def test(run):
         reached = []
         for step in range(4):
             run.key("Tab")
-            name = e2e.wait_for(f"a row focused after Tab #{step + 1}", focused_row)
+            try:
+                name = e2e.wait_for(f"a row focused after Tab #{step + 1}", focused_row)
+            except e2e.Fail as e:
+                focused = [f"{n['role']} {n['name']!r} {n['states']}" for n in run.atspi()["nodes"]
+                           if "focused" in n["states"]]
+                raise e2e.Fail(f"{when}: {e}; focused: {focused}") from None
             pid = next(p for p in pids if p in name)
             reached.append(next((i + 1 for i, n in enumerate(names) if pid in n), None))
         e2e.log(f"{when}: Tab from the search field reaches rows {reached}")
@@ -83,6 +88,12 @@ def test(run):
     for _ in range(12):
         run.run("xdotool", "click", "4")
     results["scrolled down and up"] = tabs("scrolled down and up")
+    # Scrolled down to the end: the first rows have no widgets then, and the first Tab still
+    # brings the first row into view.
+    run.run("xdotool", "mousemove", str(panel["x"] + 300), str(panel["y"] + 300))
+    for _ in range(12):
+        run.run("xdotool", "click", "5")
+    results["scrolled down"] = tabs("scrolled down")
     # A search that matches none of them, then the project again: every row comes back.
     run.click(panel["x"] + 400, panel["y"] + 81)
     run.key("ctrl+a")

@@ -2,10 +2,13 @@
 
 #include <QAbstractButton>
 #include <QAccessible>
+#include <QApplication>
 #include <QEvent>
+#include <QFocusEvent>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <algorithm>
+#include <utility>
 
 #include "Quaylight/design/controls/RetireWidget.h"
 #include "Quaylight/popover/agents/AgentRowView.h"
@@ -31,6 +34,8 @@ AgentSectionStack::AgentSectionStack(HostIconProvider& icons, QScrollArea* scrol
     viewport_->installEventFilter(this);
     connect(scroll_->verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { updateWindows(); });
     connect(scroll_->verticalScrollBar(), &QScrollBar::rangeChanged, this, [this] { tryReveal(); });
+    // Qt names the widget that had the focus only after the new one heard its focus-in.
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget* old, QWidget* now) { focusEntered(old, now); });
 }
 
 AgentSectionStack::~AgentSectionStack() = default;
@@ -142,7 +147,28 @@ void AgentSectionStack::chainFocus() {
     }
     if (chain == focusChain_) return;
     for (std::size_t i = 1; i < chain.size(); ++i) QWidget::setTabOrder(chain[i - 1], chain[i]);
+    // Each stop tells how it took the focus (installing again is harmless).
+    for (QWidget* stop : chain) stop->installEventFilter(this);
     focusChain_ = std::move(chain);
+}
+
+void AgentSectionStack::focusEntered(QWidget* old, QWidget* now) {
+    const auto reason = std::exchange(tabbedIn_, std::nullopt);
+    if (!reason || !now || !isAncestorOf(now) || (old && isAncestorOf(old)) || order_.empty()) return;
+    const bool forward = *reason == Qt::TabFocusReason;
+    auto* section = sections_.at(forward ? order_.front() : order_.back());
+    if (section->rowCount() == 0) return;
+    const std::string key = section->listedSession(forward ? 0 : section->rowCount() - 1).rowKey();
+    reveal(key);
+    auto* row = section->row(key);
+    if (!row) return;
+    QWidget* stop = row->rowButton();
+    if (!forward) {
+        for (QWidget* band : {static_cast<QWidget*>(row->focusButton()), static_cast<QWidget*>(row->portsButton()),
+                              static_cast<QWidget*>(row->stopButton())})
+            if (band && band->isVisible() && band->isEnabled()) stop = band;
+    }
+    if (stop != now) stop->setFocus(*reason);
 }
 
 void AgentSectionStack::reveal(const std::string& rowKey) {
@@ -180,6 +206,10 @@ void AgentSectionStack::tryReveal() {
 
 bool AgentSectionStack::eventFilter(QObject* watched, QEvent* event) {
     if (watched == viewport_ && event->type() == QEvent::Resize) restack();
+    if (watched != viewport_ && event->type() == QEvent::FocusIn) {
+        const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
+        if (reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason) tabbedIn_ = reason;
+    }
     return QWidget::eventFilter(watched, event);
 }
 

@@ -51,6 +51,11 @@ private:
     void updateWindows();
     void tryReveal();
     void chainFocus();
+    // Rows far from the view have no widgets, so the focus chain starts at the first row that
+    // has one: a Tab into the list from before it would skip the rows above. Instead a Tab
+    // into the list lands on its first row, and a Shift+Tab into it on its last, brought
+    // into view.
+    void focusEntered(QWidget* old, QWidget* now);
 
     QScrollArea* scroll_;
     // The viewport the resize filter watches, kept apart: its events can still come while the
@@ -64,6 +69,8 @@ private:
     std::optional<std::string> pendingReveal_;
     // The rows' buttons as last put in the focus chain, in order.
     std::vector<QWidget*> focusChain_;
+    // How one of them took the focus just now (Tab or Shift+Tab), until the change is seen whole.
+    std::optional<Qt::FocusReason> tabbedIn_;
 };
 
 }  // namespace quaylight

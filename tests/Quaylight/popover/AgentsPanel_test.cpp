@@ -249,41 +249,62 @@ void showAgents(PopoverHarness& h, const std::vector<AgentSessionSnapshot>& sess
 }
 
 // Tab from the search field reaches the first row, as in the Ports list, and goes on down the
-// rows in the order they stand; Shift+Tab goes back up to the field. Also once the list was
-// scrolled to its end and back, which makes rows in another order.
+// rows in the order they stand; Shift+Tab goes back up to the field. Also while the list
+// stands scrolled down, when the first rows have no widgets (a row far down opened, or the
+// wheel): the first row then comes into view with the keys.
 TEST(AgentsPanel, TabFromTheSearchFieldReachesTheFirstRowAndGoesDownInOrder) {
-    for (const bool scrolledFirst : {false, true}) {
-        SCOPED_TRACE(scrolledFirst ? "scrolled to the end and back" : "as opened");
+    enum class Before { nothing, scrolledToTheEndAndBack, scrolledToTheEnd, farRowOpened };
+    for (const auto before : {Before::nothing, Before::scrolledToTheEndAndBack, Before::scrolledToTheEnd,
+                              Before::farRowOpened}) {
+        SCOPED_TRACE(static_cast<int>(before));
         PopoverHarness h;
         showAgents(h, workingAgents(19));
         auto* list = h.root->agentList();
         ASSERT_EQ(list->sectionOrder().size(), 1u);
         auto* section = list->section(list->sectionOrder().front());
         auto* bar = list->scrollArea()->verticalScrollBar();
-        if (scrolledFirst) {
+        if (before == Before::scrolledToTheEndAndBack || before == Before::scrolledToTheEnd) {
             bar->setValue(bar->maximum());
             QApplication::processEvents();
+        }
+        if (before == Before::scrolledToTheEndAndBack) {
             bar->setValue(0);
+            QApplication::processEvents();
+        }
+        if (before == Before::farRowOpened) {
+            h.update([&](PopoverInputs& i) { i.agentsTab.expandedRowKey = section->listedSession(15).rowKey(); });
             QApplication::processEvents();
         }
         const auto rowButton = [&](std::size_t index) -> QWidget* {
             auto* row = section->row(section->listedSession(index).rowKey());
             return row ? row->rowButton() : nullptr;
         };
+        // Which row has the keys, counted from 1.
+        const auto focusedRow = [&]() -> std::string {
+            for (std::size_t i = 0; i < section->rowCount(); ++i)
+                if (rowButton(i) && rowButton(i) == QApplication::focusWidget()) return "row " + std::to_string(i + 1);
+            return "no row";
+        };
         auto* field = h.root->searchBar()->searchField();
         QTest::mouseClick(field, Qt::LeftButton);
         ASSERT_EQ(QApplication::focusWidget(), field);
         for (std::size_t i = 0; i < 3; ++i) {
             h.key(Qt::Key_Tab);
-            ASSERT_NE(rowButton(i), nullptr);
+            ASSERT_NE(rowButton(i), nullptr) << "Tab #" << i + 1 << " reached " << focusedRow();
             EXPECT_EQ(QApplication::focusWidget(), rowButton(i)) << "Tab #" << i + 1;
         }
+        const QRect first(rowButton(0)->mapTo(list->scrollArea()->viewport(), QPoint(0, 0)), rowButton(0)->size());
+        EXPECT_TRUE(list->scrollArea()->viewport()->rect().contains(first)) << first.y();
         for (std::size_t i = 2; i > 0; --i) {
             h.key(Qt::Key_Backtab, Qt::ShiftModifier);
             EXPECT_EQ(QApplication::focusWidget(), rowButton(i - 1)) << "Shift+Tab to row " << i;
         }
         h.key(Qt::Key_Backtab, Qt::ShiftModifier);
         EXPECT_EQ(QApplication::focusWidget(), field);
+        if (before == Before::scrolledToTheEnd) {
+            h.key(Qt::Key_Tab);
+            test::saveToGallery(test::render(h.window), QStringLiteral("agents-first-row-by-tab-from-scrolled-list"));
+        }
     }
 }
 
