@@ -308,6 +308,24 @@ TEST(AgentsPanel, TabFromTheSearchFieldReachesTheFirstRowAndGoesDownInOrder) {
     }
 }
 
+// Shift+Tab into the list from after it, the way round from the search field, reaches its
+// last row, brought into view, though the list stands at its top.
+TEST(AgentsPanel, ShiftTabIntoTheListReachesTheLastRow) {
+    PopoverHarness h;
+    showAgents(h, workingAgents(19));
+    auto* list = h.root->agentList();
+    auto* section = list->section(list->sectionOrder().front());
+    QTest::mouseClick(h.root->searchBar()->searchField(), Qt::LeftButton);
+    // Back past whatever stands after the list, up to a bound.
+    for (int i = 0; i < 20 && !list->isAncestorOf(QApplication::focusWidget()); ++i)
+        h.key(Qt::Key_Backtab, Qt::ShiftModifier);
+    auto* last = section->row(section->listedSession(18).rowKey());
+    ASSERT_NE(last, nullptr);
+    EXPECT_EQ(QApplication::focusWidget(), last->rowButton());
+    const QRect area(last->mapTo(list->scrollArea()->viewport(), QPoint(0, 0)), last->size());
+    EXPECT_TRUE(list->scrollArea()->viewport()->rect().contains(area)) << area.y();
+}
+
 // Stop Agent and Return on one row of a long list, then the next scan without that agent: the
 // keys go to the row that now stands in its place, in view, or to the list when none is left.
 TEST(AgentsPanel, AfterAStoppedAgentLeavesTheKeysGoToTheRowInItsPlace) {
