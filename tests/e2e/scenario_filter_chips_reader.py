@@ -18,9 +18,8 @@ import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import quaylight_e2e as e2e  # noqa: E402
-from atspi_client import AtspiClient  # noqa: E402
 from scenario_agents_tab import ONBOARDED, centre, start_codex_like  # noqa: E402
-from scenario_lists_shrink_reader import subtree_of  # noqa: E402
+from scenario_lists_shrink_reader import open_panel_read, start_app_read, subtree_of  # noqa: E402
 
 ALL = "All ports filter"
 AGENTS = "Agent ports filter \u2014 ports attributed to agents"
@@ -46,21 +45,12 @@ def test(run):
     listener, port = e2e.start_own_listener(run)
     listener_pid = f"PID {listener.pid}"
 
-    client = AtspiClient(run)
-    run.start_app()
-
-    def tree():
-        if run.app.poll() is not None:
-            raise e2e.Fail(f"the application died (status {run.app.returncode}) under the reader")
-        return client.tree()
+    client, tree = start_app_read(run)
 
     def showing(t, name):
         return next((n for n in t["nodes"] if n["name"] == name and "showing" in n["states"]), None)
 
-    icon = run.docked_icon()
-    run.click(icon["x"] + icon["w"] // 2, icon["y"] + icon["h"] // 2)
-    panel = run.wait_panel(True, "a click on the icon")
-    e2e.wait_for("keyboard focus on the panel", lambda: run.focused_window() == panel["id"])
+    panel = open_panel_read(run)
     if not any(n["name"] == "Agents view" and "checked" in n["states"] for n in tree()["nodes"]):
         run.click(panel["x"] + 102, panel["y"] + 81)
     pid_text = f"PID {agent.pid},"
