@@ -35,10 +35,13 @@ AgentSectionStack::AgentSectionStack(HostIconProvider& icons, QScrollArea* scrol
     connect(scroll_->verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { updateWindows(); });
     connect(scroll_->verticalScrollBar(), &QScrollBar::rangeChanged, this, [this] { tryReveal(); });
     // Qt names the widget that had the focus only after the new one heard its focus-in.
-    connect(qApp, &QApplication::focusChanged, this, [this](QWidget* old, QWidget* now) { focusEntered(old, now); });
+    focusWatch_ =
+        connect(qApp, &QApplication::focusChanged, this, [this](QWidget* old, QWidget* now) { focusEntered(old, now); });
 }
 
-AgentSectionStack::~AgentSectionStack() = default;
+// The rows go with QWidget's destructor, after this one: a row that held the focus gives it up
+// then, and the application's signal must not reach a stack whose members are already gone.
+AgentSectionStack::~AgentSectionStack() { disconnect(focusWatch_); }
 
 AgentHostSectionView* AgentSectionStack::section(const std::string& id) const {
     auto found = sections_.find(id);

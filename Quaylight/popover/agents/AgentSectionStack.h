@@ -71,6 +71,7 @@ private:
     std::vector<QWidget*> focusChain_;
     // How one of them took the focus just now (Tab or Shift+Tab), until the change is seen whole.
     std::optional<Qt::FocusReason> tabbedIn_;
+    QMetaObject::Connection focusWatch_;
 };
 
 }  // namespace quaylight
