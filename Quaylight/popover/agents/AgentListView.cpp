@@ -6,7 +6,9 @@
 #include <QStackedWidget>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <chrono>
+#include <limits>
 
 #include "Quaylight/design/controls/RetireWidget.h"
 #include "Quaylight/design/theme/PremiumTheme.h"
@@ -280,7 +282,8 @@ void AgentListView::armTimer() {
         return;
     }
     const auto wait = std::chrono::ceil<std::chrono::milliseconds>(*nextTick_ - inputs_.now);
-    timer_->start(static_cast<int>(std::max<std::int64_t>(wait.count(), 0)));
+    // A change weeks away is more than a timer holds: it wakes within its range and arms again.
+    timer_->start(static_cast<int>(std::clamp<std::int64_t>(wait.count(), 0, std::numeric_limits<int>::max())));
 }
 
 void AgentListView::tick() {
