@@ -15,7 +15,8 @@ In a scenario:
 
 The process reads one JSON command a line on stdin and answers one JSON line on stdout:
   {"cmd": "tree"}                -> {"walks": n, "events": n, "found": bool, "nodes": [...],
-                                     "focus": [{"role", "name"}, ...] every object it was told took the focus}
+                                     "focus": [{"role", "name"}, ...] every object it was told took the focus
+                                     (role None: gone or hidden by the time it was asked)}
   {"cmd": "press", "name": N}    -> {"pressed": bool, "actions": [...], "states": [...],
                                      "error": text when the object could not be asked, else null}
   {"cmd": "press", "name": N, "action": A}  the same with the action named A (any case)
@@ -118,7 +119,15 @@ def _serve(app_name):
         took = event.type == "focus:" or (event.type == "object:state-changed:focused" and event.detail1 == 1)
         if took:
             try:
-                counts["focus"].append({"role": event.source.getRoleName(), "name": event.source.name})
+                source = event.source
+                states = source.getState()
+                # A row a stop removed may take the focus back for a moment and be gone, or
+                # hidden for reuse, before this reader asks its name: it has nothing left to say.
+                # What holds the focus once things settle is checked from the tree.
+                if states.contains(pyatspi.STATE_DEFUNCT) or not states.contains(pyatspi.STATE_SHOWING):
+                    counts["focus"].append({"role": None, "name": None})
+                else:
+                    counts["focus"].append({"role": source.getRoleName(), "name": source.name})
             except Exception:  # noqa: BLE001 - gone meanwhile
                 counts["focus"].append({"role": None, "name": None})
     # Listening is what makes the application send its events to this connection.
