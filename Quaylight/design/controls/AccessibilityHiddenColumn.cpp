@@ -54,10 +54,7 @@ public:
     int indexOfChild(const QAccessibleInterface* child) const override {
         return inView() ? QAccessibleWidget::indexOfChild(child) : -1;
     }
-    QAccessible::State state() const override {
-        const auto state = QAccessibleWidget::state();
-        return inView() ? state : outOfView(state);
-    }
+    QAccessible::State state() const override { return asReadInView(widget(), QAccessibleWidget::state()); }
 
 private:
     bool inView() const { return inViewForReaders(widget()); }

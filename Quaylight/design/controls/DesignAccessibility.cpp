@@ -31,10 +31,7 @@ public:
         }
     }
     // Scrolled out of the view it stands in, a control is not showing.
-    QAccessible::State state() const override {
-        const auto state = QAccessibleWidget::state();
-        return inViewForReaders(widget()) ? state : outOfView(state);
-    }
+    QAccessible::State state() const override { return asReadInView(widget(), QAccessibleWidget::state()); }
 };
 
 class AccessibleMenuButton final : public AccessibleDesignButton {

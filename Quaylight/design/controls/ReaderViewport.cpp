@@ -28,4 +28,8 @@ QAccessible::State outOfView(QAccessible::State state) {
     return state;
 }
 
+QAccessible::State asReadInView(const QWidget* widget, QAccessible::State state) {
+    return inViewForReaders(widget) ? state : outOfView(state);
+}
+
 }  // namespace quaylight

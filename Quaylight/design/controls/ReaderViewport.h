@@ -19,5 +19,7 @@ bool inViewForReaders(const QWidget* widget);
 
 // `state` as read out of view: neither showing nor visible.
 QAccessible::State outOfView(QAccessible::State state);
+// `state` of `widget` as a reader reads it: as it is in view, out of view otherwise.
+QAccessible::State asReadInView(const QWidget* widget, QAccessible::State state);
 
 }  // namespace quaylight

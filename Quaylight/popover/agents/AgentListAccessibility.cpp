@@ -23,10 +23,7 @@ public:
     int indexOfChild(const QAccessibleInterface* child) const override { return section()->accessibleIndexOf(child); }
     // Its header speaks through this node: scrolled out of the list's view, it is not showing,
     // as a row there is not.
-    QAccessible::State state() const override {
-        const auto state = QAccessibleWidget::state();
-        return inViewForReaders(section()) ? state : outOfView(state);
-    }
+    QAccessible::State state() const override { return asReadInView(section(), QAccessibleWidget::state()); }
     // By position: asking every row for its rectangle would make a stand-in for each.
     QAccessibleInterface* childAt(int x, int y) const override {
         const QPoint local = section()->mapFromGlobal(QPoint(x, y));

@@ -19,6 +19,7 @@
 #include "tests/Quaylight/agent-hooks/support/Printers.h"
 #include "tests/Quaylight/agent-hooks/support/HookFixtures.h"
 #include "tests/Quaylight/agent-hooks/support/SocketClient.h"
+#include "tests/support/DescriptorExhaustion.h"
 
 namespace quaylight {
 namespace {
@@ -177,30 +178,7 @@ TEST_F(HookServer, TheSeventeenthConcurrentClientIsClosedWhileSixteenStayOpen) {
     EXPECT_EQ(collector.deliveries()[0].envelope.sessionID, "held open");
 }
 
-// Uses up every descriptor this process may open (below a lowered limit) until released.
-class DescriptorExhaustion {
-public:
-    DescriptorExhaustion() {
-        getrlimit(RLIMIT_NOFILE, &saved_);
-        int highest = 0;
-        for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd"))
-            highest = std::max(highest, std::stoi(entry.path().filename().string()));
-        rlimit lowered = saved_;
-        lowered.rlim_cur = static_cast<rlim_t>(highest + 1);
-        setrlimit(RLIMIT_NOFILE, &lowered);
-        for (int fd; (fd = open("/dev/null", O_RDONLY | O_CLOEXEC)) >= 0;) fillers_.push_back(fd);
-    }
-    ~DescriptorExhaustion() { release(); }
-    void release() {
-        for (int fd : fillers_) close(fd);
-        fillers_.clear();
-        setrlimit(RLIMIT_NOFILE, &saved_);
-    }
-
-private:
-    rlimit saved_{};
-    std::vector<int> fillers_;
-};
+using testsupport::DescriptorExhaustion;
 
 double processCPUSeconds() {
     rusage usage{};

@@ -1,12 +1,7 @@
 // Painting after the process has run out of descriptors: the painter's threads, made at
 // start, carry the work, so no thread (and no wake-up descriptor) is needed then.
 
-#include <fcntl.h>
-#include <sys/resource.h>
-#include <unistd.h>
-
 #include <cstdlib>
-#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -16,6 +11,7 @@
 #include <QThreadPool>
 
 #include "Quaylight/shell/app/DescriptorShortage.h"
+#include "tests/support/DescriptorExhaustion.h"
 
 namespace quaylight {
 namespace {
@@ -36,22 +32,13 @@ __attribute__((no_sanitize("vptr"))) void paintAPanelsWorth() {
     (void)image.convertToFormat(QImage::Format_RGB888);
 }
 
-void useUpEveryDescriptor() {
-    rlimit limit{};
-    getrlimit(RLIMIT_NOFILE, &limit);
-    limit.rlim_cur = 256;
-    setrlimit(RLIMIT_NOFILE, &limit);
-    while (open("/dev/null", O_RDONLY | O_CLOEXEC) >= 0) {
-    }
-}
-
 TEST(DescriptorShortage, ThePainterNeedsNoNewThreadOnceItsThreadsAreReady) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_EXIT(
         {
             const int ready = DescriptorShortage::keepPaintingThreadsReady();
             if (ready != QThreadPool::globalInstance()->maxThreadCount()) std::_Exit(2);
-            useUpEveryDescriptor();
+            const testsupport::DescriptorExhaustion exhaustion;
             for (int i = 0; i < 3; ++i) paintAPanelsWorth();
             std::_Exit(0);
         },

@@ -28,6 +28,7 @@
 #include "Quaylight/agent-hooks/support/UnixSocketAddress.h"
 #include "Quaylight/shell/app/InstanceDoorbell.h"
 #include "tests/Quaylight/shell/testing/QtWait.h"
+#include "tests/support/DescriptorExhaustion.h"
 #include "tests/support/LogCapture.h"
 
 namespace quaylight {
@@ -360,12 +361,9 @@ TEST(InstanceDoorbell, WithNoDescriptorLeftToCheckTheSocketOfAnotherThatAnswersI
     {
         testsupport::LogCapture log;
         InstanceDoorbellServer second(folder.location(), [&] { ++secondRings; }, quickLimits());
-        DescriptorLimit limit(256);
-        std::vector<OwnedDescriptor> filler;
-        const auto openOne = [] { return OwnedDescriptor(open("/dev/null", O_RDONLY | O_CLOEXEC)); };
-        for (OwnedDescriptor fd = openOne(); fd; fd = openOne()) filler.push_back(std::move(fd));
+        testsupport::DescriptorExhaustion exhaustion;
         EXPECT_FALSE(second.listen());
-        filler.clear();
+        exhaustion.release();
         struct stat after{};
         EXPECT_EQ(lstat(first.socketPath().c_str(), &after), 0);
         EXPECT_EQ(after.st_ino, before.st_ino);

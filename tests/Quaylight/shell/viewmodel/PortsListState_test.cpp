@@ -1,19 +1,15 @@
 // The Ports list's state, driven through the coordinator as the scan loop drives it.
 
-#include <fcntl.h>
-#include <sys/resource.h>
-#include <unistd.h>
-
 #include <vector>
 
 #include <gtest/gtest.h>
 
-#include "ProcessCoreKit/support/OwnedDescriptor.h"
 
 #include "Quaylight/shell/defaults/SettingsKeys.h"
 #include "Quaylight/shell/viewmodel/QuaylightViewModel.h"
 #include "tests/Quaylight/shell/testing/QtWait.h"
 #include "tests/Quaylight/shell/viewmodel/ViewModelTesting.h"
+#include "tests/support/DescriptorExhaustion.h"
 #include "tests/support/LogCapture.h"
 
 namespace quaylight::testsupport {
@@ -88,17 +84,8 @@ TEST(ViewModel, AFailedScanWithNoDescriptorLeftSaysSo) {
     LogCapture log;
     h.model->prepareForMonitoring();
     {
-        rlimit saved{};
-        getrlimit(RLIMIT_NOFILE, &saved);
-        rlimit lowered = saved;
-        lowered.rlim_cur = 256;
-        ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &lowered), 0);
-        std::vector<OwnedDescriptor> filler;
-        const auto openOne = [] { return OwnedDescriptor(open("/dev/null", O_RDONLY | O_CLOEXEC)); };
-        for (OwnedDescriptor fd = openOne(); fd; fd = openOne()) filler.push_back(std::move(fd));
+        DescriptorExhaustion exhaustion;
         h.model->apply(failed());
-        filler.clear();
-        setrlimit(RLIMIT_NOFILE, &saved);
     }
     ASSERT_EQ(log.lines().size(), 1u);
     EXPECT_NE(log.lines()[0].find("because the processes could not be listed (Quaylight has as many files and "
